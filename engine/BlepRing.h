@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BlepTable.h"
+
+// The 32-sample ring of pending band-limited step corrections that both
+// oscillator shapes share: a step is written ahead of the current position and
+// heard over the 32 samples that follow it.
+class BlepRing
+{
+public:
+    // Adds a step of the given height that happened d samples (0..1) before
+    // the current sample.
+    void addStep (float d, float height);
+
+    // Moves one sample on and returns the correction due now.
+    float advance();
+
+private:
+    float ring[BlepTable::ringLength] {};
+    int ringIndex = 0;
+};

@@ -1,0 +1,58 @@
+#include "ChorusDelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+ChorusDelayLine::ChorusDelayLine (float sr, float startPhase, float lfoRate, float ms)
+    : buffer ((size_t) (std::floor (ms * maxSampleRate * 0.001f) * 2.0f)), delayMs (ms), rate (lfoRate),
+      lfoValue (startPhase * 2.0f - 1.0f)
+{
+    setSampleRate (sr);
+}
+
+void ChorusDelayLine::setSampleRate (float sr)
+{
+    sampleRate = sr;
+    lfoStep = rate * 4.0f / sr;
+    length = (int) std::floor (sr * delayMs * 0.001f) * 2;
+    // Two samples at the least for the two read taps; never more than allocated.
+    length = std::clamp (length, 2, (int) buffer.size());
+    std::fill (buffer.begin(), buffer.begin() + length, 0.0f);
+    writePos = length - 1;
+}
+
+float ChorusDelayLine::process (float input)
+{
+    if (lfoValue >= 1.0f)
+        lfoDirection = -1.0f;
+    else if (lfoValue <= -1.0f)
+        lfoDirection = 1.0f;
+    lfoValue += lfoDirection * lfoStep;
+
+    smoothedLfo = (lfoValue + smoothedLfo) * 0.5f;
+
+    const float t = (smoothedLfo * 0.3f + 0.5f) * delayMs * sampleRate * 0.001f;
+    const int i = (int) std::floor (t);
+    const float f = t - (float) i;
+    // Beyond the largest supported rate the ring is shorter than the sweep.
+    const int tap = std::min (i, length - 1);
+
+    int p = writePos - tap;
+    if (p < 0)
+        p += length;
+    int q = p - 1;
+    if (q < 0)
+        q += length;
+
+    const float a = 1.0f - f;
+    const float out = a * buffer[(size_t) p] + buffer[(size_t) q] - a * allpassState;
+    allpassState = out;
+
+    smoothedOutput = smoothedOutput * 0.6f + out * 0.39999998f + 2.3283064e-10f;
+
+    buffer[(size_t) writePos] = input;
+    if (++writePos >= length)
+        writePos = 0;
+
+    return smoothedOutput;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Wave-table LFO: one cycle runs over 255 table steps.
+class Lfo
+{
+public:
+    static constexpr int numWaves = 5;
+    static constexpr int tableSize = 257;
+
+    explicit Lfo (float sampleRate);
+
+    void setSampleRate (float rate);
+    void setRate (double rateHz);
+
+    // Restarts the cycle at start (0..1) and draws a new random level.
+    void resetPhase (double start);
+
+    // One sample of the given wave (0 sine, 1 triangle, 2 saw, 3 rect,
+    // 4 random steps), smoothed.
+    float tick (int wave);
+
+    double phase = 0.0;
+    double increment = 0.0;
+    float sampleAndHoldValue = 0.0f;
+    bool wrapped = false;
+    double value = 0.0;
+    double smoothedValue = 0.0;
+    double triangleValue = 0.0;
+
+private:
+    float nextRandomLevel();
+
+    float sampleRate;
+    // Own generator with a fixed seed, so renders repeat exactly.
+    unsigned int randomState = 1;
+    float sineTable[tableSize];
+    float triangleTable[tableSize];
+    float sawTable[tableSize];
+    float rectTable[tableSize];
+};

@@ -1,0 +1,152 @@
+#include "SynthEngine.h"
+
+#include <cmath>
+
+namespace
+{
+float validRate (float rate)
+{
+    return std::isfinite (rate) && rate > 0.0f ? rate : 44100.0f;
+}
+} // namespace
+
+SynthEngine::SynthEngine (float rate, MidiOutBuffer* midiOut)
+{
+    rate = validRate (rate);
+    masterHighPass = std::make_unique<OnePoleHighPass>();
+    masterHighPass->coefficient = 0.9999f;
+    params = std::make_unique<EngineParameters> (rate, midiOut);
+    lfoModule = std::make_unique<LfoModule> (rate, params.get());
+    voiceAllocator = std::make_unique<VoiceAllocator> (rate, params.get());
+    arpeggiator = std::make_unique<Arpeggiator> (rate, params.get(), lfoModule.get());
+    chorus = std::make_unique<Chorus> (rate);
+    setSampleRate (rate);
+    numVoices = 6;
+    voicesHeld = 0.0f;
+}
+
+SynthEngine::~SynthEngine()
+{
+    lfoModule.reset();
+    arpeggiator.reset();
+    voiceAllocator.reset();
+    chorus.reset();
+    masterHighPass.reset();
+    params.reset();
+}
+
+void SynthEngine::setSampleRate (float rate)
+{
+    rate = validRate (rate);
+    sampleRate = rate;
+    params->cutoffSmoother.setSampleRate (rate);
+    lfoModule->setSampleRate (rate);
+    voiceAllocator->setSampleRate (rate);
+    arpeggiator->setSampleRate (rate);
+    chorus->setSampleRate (rate);
+}
+
+void SynthEngine::processSample (float& left, float& right)
+{
+    const bool held = params->parameters[arpenabled] < 0.5f ? voiceAllocator->process (left, right)
+                                                            : arpeggiator->process (left, right);
+    voicesHeld = held ? 1.0f : 0.0f;
+
+    tickLfo();
+
+    const float y = masterHighPass->process (left);
+    left = y * params->parameters[volume];
+    right = left;
+
+    chorus->process (left, right);
+}
+
+void SynthEngine::tickLfo()
+{
+    lfoModule->updateFade();
+    const float v = lfoModule->lfo.tick (lfoModule->waveform);
+    lfoModule->output = v * lfoModule->polarity;
+    params->lfoTriangle = (float) lfoModule->lfo.triangleValue;
+    params->lfoValue = lfoModule->fade * lfoModule->output;
+    float filterModulation = params->lfoValue * 0.42f;
+    if (filterModulation < 0.0f)
+        filterModulation *= 1.1f;
+    params->lfoFilterModulation = filterModulation;
+}
+
+void SynthEngine::noteOn (int note, float velocity)
+{
+    voiceAllocator->noteOn (note, velocity);
+    arpeggiator->noteOn (note);
+
+    if (voicesHeld == 0.0f)
+        lfoModule->restartDelay();
+    lfoModule->retrigger();
+}
+
+void SynthEngine::noteOff (int note)
+{
+    voiceAllocator->noteOff (note);
+    arpeggiator->noteOff (note);
+}
+
+void SynthEngine::updatePolyphony()
+{
+    const float* p = params->parameters;
+    const int count = juce::jlimit (1, VoiceAllocator::numVoices, numVoices);
+    int allocatorCount = count;
+    int arpCount = count;
+
+    if (p[portamentomode] > 0.0f)
+    {
+        allocatorCount = p[portamentopoly] > 0.5f ? count : 1;
+        arpCount = 1;
+    }
+
+    if (voiceAllocator->activeVoiceCount != allocatorCount)
+    {
+        voiceAllocator->activeVoiceCount = allocatorCount;
+        voiceAllocator->reset();
+    }
+    arpeggiator->voiceCount = arpCount;
+}
+
+void SynthEngine::setArpRate (float value)
+{
+    auto& clock = arpeggiator->clock;
+    if (params->parameters[arpsyncenabled] > 0.5f)
+        clock.setSyncedRate (value, params->bpm);
+    else
+        clock.setFreeRate ((std::exp (value * std::log (20.0f)) - 1.0f) / 19.0f);
+}
+
+void SynthEngine::setHostPosition (const juce::AudioPlayHead::CurrentPositionInfo& info)
+{
+    if (params->parameters[arpsyncenabled] > 0.5f)
+    {
+        auto& clock = arpeggiator->clock;
+        clock.bpm = (double) (float) info.bpm;
+
+        if (info.isPlaying && info.timeSigNumerator > 0 && info.timeSigDenominator > 0)
+        {
+            clock.increment = 1.0 / ((double) clock.sampleRate * 60.0 / clock.bpm) * clock.stepsPerBeat *
+                              clock.multiplier * clock.syncFactor;
+            const double p = clock.multiplier * info.ppqPosition * clock.syncFactor * clock.stepsPerBeat;
+            const double f = p - std::floor (p);
+            if (clock.phase >= 0.95 && f < 0.5)
+                clock.resync = true;
+            clock.phase = f;
+        }
+    }
+
+    if ((float) info.bpm != params->bpm)
+    {
+        params->bpm = (float) info.bpm;
+        lfoModule->updateRate();
+    }
+}
+
+void SynthEngine::rebuildArpPattern()
+{
+    arpeggiator->rebuildPattern();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Adsr.h"
+#include "Dco.h"
+#include "OnePoleHighPass.h"
+#include "PortamentoGlide.h"
+#include "VcaGate.h"
+#include "Vcf.h"
+
+class EngineParameters;
+struct VoiceTuning;
+
+// One note's sound: oscillators, ladder filter, envelope, glide, a fixed DC
+// high-pass and an amplifier driven by the envelope or by a short gate.
+class Voice
+{
+public:
+    Voice (float sampleRate, EngineParameters* params, int index, bool sendsMidi);
+
+    void setSampleRate (float sampleRate);
+    void noteOn (int note, float velocity);
+    void noteOff();
+    void resetFilter();
+    void reset();
+
+    // Adds this voice's sample to both accumulators.
+    void render (float& left, float& right);
+
+    bool isSilent() const { return gate.open == 0.0f && !(gate.level > 0.0f); }
+    bool isHeld() const { return keyDown || sustained; }
+
+    bool keyDown = false;
+    bool sustained = false;
+    int note = 60;
+
+    const Adsr& getEnvelope() const { return envelope; }
+    float getPitch() const { return pitch; }
+    float getVelocity() const { return velocity; }
+    float getPitchSpread() const { return pitchSpread; }
+    float getAttackSpread() const { return attackSpread; }
+    float getDecaySpread() const { return decaySpread; }
+    float getReleaseSpread() const { return releaseSpread; }
+
+private:
+    float tickEnvelope();
+    void applyFilter (float& sample, float cutoffOffset);
+    void seedSpread (int index);
+
+    Dco dco;
+    Adsr envelope;
+    VcaGate gate;
+    PortamentoGlide glide;
+    Vcf vcf;
+    OnePoleHighPass highPass;
+    float pitch = 0.0f;
+    float velocity = 0.0f;
+    float pitchSpread = 0.0f;
+    float attackSpread = 0.0f;
+    float decaySpread = 0.0f;
+    float releaseSpread = 0.0f;
+    EngineParameters* params;
+    bool sendsMidi;
+    const VoiceTuning* tuning;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class KivCore;
+
+// Reading and writing state documents on disk and in memory, the preset list
+// and the built-in factory bank.
+struct PresetFiles
+{
+    // Documents larger than this are not read.
+    static constexpr int maxDocumentBytes = 4 * 1024 * 1024;
+
+    // Parses a document, refusing oversized text and DTD or entity declarations.
+    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
+    // The host's state block: JUCE's binary wrapping of the document text.
+    static std::unique_ptr<juce::XmlElement> parseBinaryDocument (const void* data, int sizeInBytes);
+
+    // The preset-file form: UTF-8 text with an XML declaration, no byte-order mark.
+    static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
+
+    // A file below folder/subPath named fileName, or File() when the combined
+    // path would leave the folder.
+    static juce::File fileInside (const juce::File& folder, const juce::String& subPath, const juce::String& fileName);
+
+    // Every preset file below the folder: depth first, each folder's entries in
+    // case-insensitive name order, never following a link back into the walk.
+    static juce::Array<juce::File> findPresetFiles (const juce::File& folder);
+
+    // Loads entry n of the processor's preset list; nothing when n is outside it.
+    static void loadPresetByIndex (int n, KivCore& processor);
+
+    static std::unique_ptr<juce::XmlElement> loadFactoryBank();
+};

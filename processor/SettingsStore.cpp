@@ -1,0 +1,145 @@
+#include "SettingsStore.h"
+
+#include "PresetFiles.h"
+
+namespace
+{
+// The per-user configuration folder of the XDG base-directory convention.
+juce::File configFolder()
+{
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    if (juce::File::isAbsolutePath (xdg))
+        return juce::File (xdg);
+    return juce::File ("~").getChildFile (".config");
+}
+
+juce::String withTrailingSeparator (const juce::String& path)
+{
+    return path.endsWithChar (juce::File::getSeparatorChar()) ? path : path + juce::File::getSeparatorString();
+}
+} // namespace
+
+juce::String appendPresetsFolder (const juce::String& folder)
+{
+    return folder + "presets" + juce::File::getSeparatorString();
+}
+
+SettingsStore::SettingsStore()
+{
+    options.applicationName = applicationName;
+    options.commonToAllUsers = false;
+    options.filenameSuffix = "xml";
+    // An absolute folder name puts the file under the XDG config folder
+    // rather than straight into the home folder.
+    options.folderName = configFolder().getChildFile (makerFolderName).getFullPathName();
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.ignoreCaseOfKeyNames = true;
+    options.osxLibrarySubFolder = "Application Support";
+    properties.setStorageParameters (options);
+    midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
+}
+
+SettingsStore::~SettingsStore() = default;
+
+juce::PropertiesFile& SettingsStore::userSettings()
+{
+    return *properties.getUserSettings();
+}
+
+juce::File SettingsStore::getSettingsFile()
+{
+    return userSettings().getFile();
+}
+
+void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
+{
+    auto& settings = userSettings();
+    settings.reload();
+    settings.setValue (key, value);
+    settings.saveIfNeeded();
+}
+
+bool SettingsStore::loadMidiProgramChangeDisabled()
+{
+    auto& settings = userSettings();
+    if (!settings.containsKey (midiProgramChangeDisabledKey))
+        return false;
+    return settings.getValue (midiProgramChangeDisabledKey).equalsIgnoreCase ("true");
+}
+
+void SettingsStore::setMidiProgramChangeDisabled (bool disabled)
+{
+    midiProgramChangeDisabled = disabled;
+    storeValue (midiProgramChangeDisabledKey, disabled ? "true" : "false");
+}
+
+void SettingsStore::setEditorScale (float scale)
+{
+    storeValue (scaleKey, (double) scale);
+}
+
+double SettingsStore::getEditorScale()
+{
+    return userSettings().getDoubleValue (scaleKey, 1.0);
+}
+
+juce::String SettingsStore::getPresetDirectory()
+{
+    const auto separator = juce::File::getSeparatorString();
+
+    const auto besideModule = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto besideModulePath =
+        appendPresetsFolder (besideModule.getFullPathName() + separator + applicationName + separator);
+    if (juce::File (besideModulePath).isDirectory())
+        return besideModulePath;
+
+    // Only an absolute path names a folder; anything else is not ours to resolve.
+    const auto chosen = userSettings().getValue (presetDirectoryKey);
+    if (juce::File::isAbsolutePath (chosen) && juce::File (chosen).isDirectory())
+        return appendPresetsFolder (withTrailingSeparator (chosen));
+
+    return appendPresetsFolder (getSettingsFile().getParentDirectory().getFullPathName() + separator + applicationName +
+                                separator);
+}
+
+void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::XmlElement& factoryBank)
+{
+    storeValue (presetDirectoryKey, withTrailingSeparator (folder));
+    exportFactoryPresets (factoryBank);
+}
+
+void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
+{
+    const juce::File presetFolder (getPresetDirectory());
+    if (presetFolder.exists())
+        return;
+    if (!presetFolder.createDirectory())
+        return;
+
+    juce::XmlElement documentTemplate (factoryBank);
+    if (auto* programs = documentTemplate.getChildByName ("programs"))
+        documentTemplate.removeChildElement (programs, true);
+
+    const auto* programs = factoryBank.getChildByName ("programs");
+    if (programs == nullptr)
+        return;
+
+    for (const auto* program : programs->getChildIterator())
+    {
+        const auto name = program->getStringAttribute ("programname", "Not Saved");
+        const auto category = program->getStringAttribute ("category", "Not Saved");
+        const auto file =
+            PresetFiles::fileInside (presetFolder, category.replaceCharacter ('\\', '/'), name + presetExtension);
+        if (file == juce::File() || !file.getParentDirectory().createDirectory())
+            continue;
+
+        juce::XmlElement document (documentTemplate);
+        document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
+        PresetFiles::writeDocument (document, file);
+    }
+}
+
+void SettingsStore::saveDefaultPreset (const juce::XmlElement& document)
+{
+    PresetFiles::writeDocument (document, juce::File (getPresetDirectory()).getChildFile (defaultPresetFileName));
+}

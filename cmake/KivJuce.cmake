@@ -35,7 +35,7 @@ endfunction()
 add_library(kiv_juce_runtime STATIC)
 target_link_libraries(kiv_juce_runtime
     PRIVATE juce::juce_audio_utils
-    PUBLIC kiv_juce_config)
+    PUBLIC kiv_juce_config juce::pkgconfig_JUCE_IMG_LINUX_DEPS) # JUCE's own targets add the image libraries themselves
 target_compile_definitions(kiv_juce_runtime
     INTERFACE $<TARGET_PROPERTY:kiv_juce_runtime,COMPILE_DEFINITIONS>)
 target_include_directories(kiv_juce_runtime SYSTEM

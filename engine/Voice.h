@@ -35,6 +35,7 @@ public:
 
     const Adsr& getEnvelope() const { return envelope; }
     float getPitch() const { return pitch; }
+    float getGlidePitch() const { return glide.current; }
     float getVelocity() const { return velocity; }
     float getPitchSpread() const { return pitchSpread; }
     float getAttackSpread() const { return attackSpread; }

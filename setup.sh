@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every plug-in format in Release, installs
+# them into the user's plug-in folders and renders a demo phrase through the
+# installed VST3.
+#
+#   ./setup.sh             everything above
+#   ./setup.sh --packages  only install the Debian packages the project needs
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+packages=(
+    build-essential cmake ninja-build pkg-config python3
+    juce-modules-source fst-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang clang-format libclang-rt-14-dev valgrind
+    xvfb xauth lilv-utils lv2-dev sordi zynaddsubfx-lv2
+)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+install_packages
+[ "${1:-}" = "--packages" ] && exit 0
+
+build="$here/build/release"
+cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
+cmake --build "$build"
+
+artefacts="$build/processor/KivSorvikV2_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.vst"
+rm -rf "$HOME/.vst3/KIV-SORVIK-V2.vst3" "$HOME/.lv2/KIV-SORVIK-V2.lv2"
+cp -r "$artefacts/VST3/KIV-SORVIK-V2.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/KIV-SORVIK-V2.lv2" "$HOME/.lv2/"
+[ -f "$artefacts/VST/libKIV-SORVIK-V2.so" ] && cp "$artefacts/VST/libKIV-SORVIK-V2.so" "$HOME/.vst/KIV-SORVIK-V2.so"
+echo "Installed into $HOME/.vst3, $HOME/.lv2 and $HOME/.vst"
+
+demo="$here/build/KIV-Sorvik-V2-demo.wav"
+"$build/tools/kiv-host" demo "$HOME/.vst3/KIV-SORVIK-V2.vst3" "$demo"
+echo "Demo written to $demo"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Measurements of rendered audio.
+struct SignalAnalysis
+{
+    static double rms (const std::vector<float>& x, std::size_t begin = 0, std::size_t end = 0);
+    static double rmsDb (const std::vector<float>& x, std::size_t begin = 0, std::size_t end = 0);
+    static float peak (const std::vector<float>& x, std::size_t begin = 0, std::size_t end = 0);
+    static bool allFinite (const std::vector<float>& x);
+
+    // Frequency from the spacing of rising zero crossings (interpolated), in Hz.
+    static double frequency (const std::vector<float>& x, double sampleRate, std::size_t begin = 0,
+                             std::size_t end = 0);
+};

@@ -31,7 +31,7 @@ float Adsr::tick (bool gate, float attack, float decay, float sustain, float rel
         releaseCoefficient = (release + 0.00005f) * timeScale * 4.0f;
     }
 
-    if (!gate)
+    if (! gate)
         state = AdsrState::Release;
 
     switch (state)

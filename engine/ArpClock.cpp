@@ -1,4 +1,5 @@
 #include "ArpClock.h"
+#include "ValueConversion.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ void ArpClock::setSyncedRate (float value, float newBpm)
 {
     synced = true;
     bpm = newBpm;
-    switch ((int) std::floor (value * 3.0f + 0.5f))
+    switch (floorToInt (value * 3.0f + 0.5f))
     {
         case 1: multiplier = 1.0; break;
         case 2: multiplier = 2.0; break;
@@ -38,7 +39,7 @@ bool ArpClock::shouldStep()
 
     if (externalTrigger && synced)
     {
-        if (!stepTrigger)
+        if (! stepTrigger)
             return false;
         stepTrigger = false;
         return true;
@@ -53,7 +54,7 @@ bool ArpClock::shouldStep()
 
 juce::String ArpClock::getRateText() const
 {
-    if (!synced)
+    if (! synced)
         return juce::String (freeRate, 2);
     // The fourth length plays 12 steps per quarter note but has always been
     // labelled 1/64.

@@ -2,6 +2,7 @@
 
 #include "EngineParameters.h"
 #include "LfoModule.h"
+#include "ValueConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,12 @@ namespace
 {
 int modeOf (const EngineParameters* params)
 {
-    return juce::jlimit (0, 2, (int) (params->parameters[arpmode] * 2.0f + 0.5f));
+    return juce::jlimit (0, 2, truncateToInt (params->parameters[arpmode] * 2.0f + 0.5f));
 }
 
 int rangeOf (const EngineParameters* params)
 {
-    return juce::jlimit (0, 2, (int) (params->parameters[arprange] * 2.0f + 0.5f));
+    return juce::jlimit (0, 2, truncateToInt (params->parameters[arprange] * 2.0f + 0.5f));
 }
 
 enum SpecialMode
@@ -63,7 +64,7 @@ void Arpeggiator::noteOff (int note)
         std::move (found + 1, end, found);
         --numHeldNotes;
     }
-    if (!hold)
+    if (! hold)
         rebuildFromHeldNotes();
 }
 
@@ -72,13 +73,13 @@ void Arpeggiator::setHold (bool on)
     if (on == hold)
         return;
     hold = on;
-    if (!hold)
+    if (! hold)
         rebuildFromHeldNotes();
 }
 
 void Arpeggiator::setSpecialMode (float v)
 {
-    specialMode = juce::jlimit (0, 3, (int) std::floor (v * 3.0f + 0.5f));
+    specialMode = juce::jlimit (0, 3, floorToInt (v * 3.0f + 0.5f));
     rebuildPattern();
 }
 

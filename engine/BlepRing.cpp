@@ -5,7 +5,7 @@
 void BlepRing::addStep (float d, float height)
 {
     // An offset outside 0..1 (or NaN) could read past the table.
-    if (!(d >= 0.0f && d <= 1.0f))
+    if (! (d >= 0.0f && d <= 1.0f))
         d = d > 1.0f ? 1.0f : 0.0f;
 
     const float* table = BlepTable::get();

@@ -2,6 +2,7 @@
 
 #include "EngineParameters.h"
 #include "FastMath.h"
+#include "ValueConversion.h"
 
 #include <cmath>
 
@@ -36,7 +37,7 @@ void Dco::process (float& out, float pitch, float env)
                         ((params->lfoValue * 6.0f * p[dcolfovalue] + pitch) + (p[masterfinetune] - 0.5f)) +
                         ((float) params->keyTranspose + params->octaveTranspose);
 
-    if (!lastPitchValid || total != lastPitch)
+    if (! lastPitchValid || total != lastPitch)
     {
         lastPitch = total;
         lastPitchValid = true;
@@ -60,7 +61,7 @@ void Dco::process (float& out, float pitch, float env)
 
         if (amount > 0.0f)
         {
-            switch ((int) (2.0f * p[dcopwmmode] + 0.5f))
+            switch (truncateToInt (2.0f * p[dcopwmmode] + 0.5f))
             {
                 case 0: width = 0.495f - amount * env * 0.49f; break;
                 case 1: width = 0.495f - amount * 0.47f; break;

@@ -1,6 +1,7 @@
 #include "LfoModule.h"
 
 #include "EngineParameters.h"
+#include "ValueConversion.h"
 
 #include <cmath>
 
@@ -34,7 +35,7 @@ constexpr int numNoteValues = (int) (sizeof (noteValues) / sizeof (noteValues[0]
 
 int noteValueIndex (double value)
 {
-    return (int) (value * 13.0);
+    return truncateToInt (value * 13.0);
 }
 
 bool isNoteValue (int k)
@@ -44,14 +45,14 @@ bool isNoteValue (int k)
 
 int triggerMode (const EngineParameters* params)
 {
-    return (int) (params->parameters[lfotriggermode] * 2.0f + 0.5f);
+    return truncateToInt (params->parameters[lfotriggermode] * 2.0f + 0.5f);
 }
 } // namespace
 
 SyncedLfoRate tempoSyncedLfoRate (double value, double bpm)
 {
     const int k = noteValueIndex (value);
-    if (!isNoteValue (k))
+    if (! isNoteValue (k))
         return { value, {} };
     return { bpm * 4.0 / 60.0 * noteValues[k].factor, noteValues[k].text };
 }
@@ -151,7 +152,7 @@ void LfoModule::retrigger()
 
 juce::String LfoModule::getRateText() const
 {
-    if (!synced)
+    if (! synced)
         return juce::String (rate, 2);
     return isNoteValue (syncedRateIndex) ? juce::String (noteValues[syncedRateIndex].text) : juce::String();
 }

@@ -10,7 +10,7 @@ void PortamentoGlide::setSampleRate (float sampleRate)
 
 float PortamentoGlide::tick (float target, float amount, bool enabled)
 {
-    if (!enabled)
+    if (! enabled)
     {
         current = target;
         return target;

@@ -2,6 +2,7 @@
 
 #include "EngineParameters.h"
 #include "MidiOutBuffer.h"
+#include "ValueConversion.h"
 
 #include <cmath>
 #include <cstdint>
@@ -74,7 +75,7 @@ void Voice::noteOn (int n, float v)
 
     pitch = params->pitchOfNote (n);
 
-    const int mode = (int) std::floor (2.0f * params->parameters[portamentomode] + 0.5f);
+    const int mode = floorToInt (2.0f * params->parameters[portamentomode] + 0.5f);
     const bool held = keyDown || sustained;
     const bool arpeggiated = params->parameters[arpenabled] > 0.5f;
 
@@ -87,10 +88,10 @@ void Voice::noteOn (int n, float v)
     }
     else
     {
-        if (mode == 1 && (wasSilent || !held))
+        if (mode == 1 && (wasSilent || ! held))
             glide.current = pitch;
 
-        if (!held || arpeggiated)
+        if (! held || arpeggiated)
         {
             envelope.restart();
             velocity = v;
@@ -123,7 +124,7 @@ void Voice::reset()
 float Voice::tickEnvelope()
 {
     bool gateOn = true;
-    if (!keyDown)
+    if (! keyDown)
     {
         if (envelope.state == AdsrState::Idle)
             return 0.0f;

@@ -26,7 +26,7 @@ public:
     // Adds this voice's sample to both accumulators.
     void render (float& left, float& right);
 
-    bool isSilent() const { return gate.open == 0.0f && !(gate.level > 0.0f); }
+    bool isSilent() const { return gate.open == 0.0f && ! (gate.level > 0.0f); }
     bool isHeld() const { return keyDown || sustained; }
 
     bool keyDown = false;

@@ -86,7 +86,7 @@ void VoiceAllocator::removeSilentVoices()
 {
     int kept = 0;
     for (int i = 0; i < numPlaying; ++i)
-        if (!playingVoices[i]->isSilent())
+        if (! playingVoices[i]->isSilent())
             playingVoices[kept++] = playingVoices[i];
     numPlaying = kept;
 }
@@ -114,7 +114,7 @@ Voice* VoiceAllocator::chooseVoice (int note)
 
     for (int i = numPlaying - 1; i >= 0; --i)
     {
-        if (!playingVoices[i]->keyDown)
+        if (! playingVoices[i]->keyDown)
         {
             moveToFront (i);
             return playingVoices[0];

@@ -12,7 +12,7 @@ juce::String XmlNumber::format (double value)
 
 double XmlNumber::read (const juce::XmlElement& element, const char* attribute, double fallback)
 {
-    if (!element.hasAttribute (attribute))
+    if (! element.hasAttribute (attribute))
         return fallback;
     const double value = element.getDoubleAttribute (attribute, fallback);
     return std::isfinite (value) ? value : fallback;

@@ -2,8 +2,9 @@
 
 #include "ParameterChangedMessage.h"
 
-AutomationNotifier::AutomationNotifier (juce::MessageListener& r, const juce::CriticalSection& lock)
-    : juce::Thread ("Midi Controller Notifications"), recipient (r), callbackLock (lock)
+AutomationNotifier::AutomationNotifier (juce::MessageListener& r, const juce::CriticalSection& lock,
+                                        std::shared_ptr<MessageGuard> g)
+    : juce::Thread ("Midi Controller Notifications"), recipient (r), callbackLock (lock), guard (std::move (g))
 {
 }
 
@@ -25,7 +26,7 @@ void AutomationNotifier::enqueueParameterChange (const ParameterChange& change)
 
 void AutomationNotifier::run()
 {
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         if (pendingCount.load (std::memory_order_acquire) > 0)
             flushPendingMessages();
@@ -43,6 +44,6 @@ void AutomationNotifier::flushPendingMessages()
             pendingCount.store (0, std::memory_order_relaxed);
             return;
         }
-        recipient.postMessage (new ParameterChangedMessage (pending[i]));
+        recipient.postMessage (new ParameterChangedMessage (pending[i], recipient, guard));
     }
 }

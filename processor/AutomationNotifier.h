@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MessageGuard.h"
 #include "ParameterChange.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 // Carries learned controllers and program changes from the audio thread to the
 // message thread: the audio thread queues records, this thread posts them as
@@ -16,7 +18,8 @@ public:
     static constexpr int capacity = 200;
     static constexpr int periodMs = 20;
 
-    AutomationNotifier (juce::MessageListener& recipient, const juce::CriticalSection& callbackLock);
+    AutomationNotifier (juce::MessageListener& recipient, const juce::CriticalSection& callbackLock,
+                        std::shared_ptr<MessageGuard> guard);
     ~AutomationNotifier() override;
 
     // Audio thread, under the callback lock. A full queue drops the record.
@@ -32,6 +35,7 @@ public:
 private:
     juce::MessageListener& recipient;
     const juce::CriticalSection& callbackLock;
+    std::shared_ptr<MessageGuard> guard;
     ParameterChange pending[capacity];
     std::atomic<int> pendingCount { 0 };
 };

@@ -11,13 +11,18 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-// MIDI data bytes are 7-bit; raw transports (LV2) can hand over anything.
-bool hasValidDataBytes (const juce::MidiMessage& m)
+// A channel message must be complete and its data bytes 7-bit; raw
+// transports (LV2) can hand over anything.
+bool isWellFormed (const juce::MidiMessage& m)
 {
     const auto* data = m.getRawData();
     const int size = m.getRawDataSize();
-    if (size < 1 || data[0] >= 0xf0)
+    if (size < 1)
+        return false;
+    if (data[0] >= 0xf0)
         return true;
+    if (size < juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+        return false;
     for (int i = 1; i < size; ++i)
         if (data[i] >= 0x80)
             return false;
@@ -50,18 +55,23 @@ KivCore::KivCore()
     nextEvent = juce::MidiMessage (0xf0, 0.0);
     currentEvent = juce::MidiMessage (0xf0, 0.0);
     lastBpm = 120.0f;
-    notifier = std::make_unique<AutomationNotifier> (*this, getCallbackLock());
+    messageGuard = std::make_shared<MessageGuard>();
+    notifier = std::make_unique<AutomationNotifier> (*this, getCallbackLock(), messageGuard);
     notifier->startThread();
     setCurrentProgramPath ({});
 }
 
 KivCore::~KivCore()
 {
-    {
-        const juce::ScopedLock lock (messageLock);
-        acceptingMessages = false;
-    }
+    messageGuard->close();
     notifier.reset();
+}
+
+bool KivCore::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto input = layout.getMainInputChannelSet();
+    return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           (input == juce::AudioChannelSet::stereo() || input.isDisabled());
 }
 
 juce::AudioProcessorEditor* KivCore::createEditor()
@@ -101,7 +111,7 @@ bool KivCore::isMetaParameter (int index) const
 void KivCore::setParameter (int index, float value)
 {
     // Nothing outside the table, and no value that is not a number, reaches the sound.
-    if (!ParameterTable::isValidIndex (index) || !std::isfinite (value))
+    if (! ParameterTable::isValidIndex (index) || ! std::isfinite (value))
         return;
 
     program->setParameter (index, value);
@@ -214,9 +224,21 @@ void KivCore::followHost()
     }
 
     auto* playHead = getPlayHead();
-    if (playHead == nullptr || !playHead->getCurrentPosition (positionInfo))
+    if (playHead == nullptr)
         return;
-    if (!(std::isfinite (positionInfo.bpm) && positionInfo.bpm > 0.0))
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    // What the host leaves out reads as 0, so an unknown tempo changes nothing.
+    positionInfo = {};
+    positionInfo.bpm = position->getBpm().orFallback (0.0);
+    positionInfo.isPlaying = position->getIsPlaying();
+    positionInfo.ppqPosition = position->getPpqPosition().orFallback (0.0);
+    const auto signature = position->getTimeSignature();
+    positionInfo.timeSigNumerator = signature.hasValue() ? signature->numerator : 0;
+    positionInfo.timeSigDenominator = signature.hasValue() ? signature->denominator : 0;
+    if (! (std::isfinite (positionInfo.bpm) && positionInfo.bpm > 0.0))
         return;
 
     const float* p = engine->params->parameters;
@@ -236,7 +258,7 @@ void KivCore::followHost()
 void KivCore::readNextEvent (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end)
 {
     hasNextEvent = iterator != end;
-    if (!hasNextEvent)
+    if (! hasNextEvent)
         return;
     const auto metadata = *iterator;
     nextEvent = metadata.getMessage();
@@ -257,7 +279,7 @@ void KivCore::handleMidiEvents (juce::MidiBufferIterator& iterator, const juce::
 
 void KivCore::dispatch (const juce::MidiMessage& m)
 {
-    if (!hasValidDataBytes (m))
+    if (! isWellFormed (m))
         return;
 
     const float* p = engine->params->parameters;
@@ -266,7 +288,7 @@ void KivCore::dispatch (const juce::MidiMessage& m)
     const bool channel16Triggers =
         isOn (p, miditriggerarp16sync) && isOn (p, arpenabled) && isOn (p, arpsyncenabled) && m.getChannel() == 16;
 
-    if (m.isAllNotesOff() || m.isAllSoundOff() || m.isMidiStop())
+    if (m.isMidiStop() || (m.isController() && (m.isAllNotesOff() || m.isAllSoundOff())))
     {
         engine->voiceAllocator->reset();
         arp.reset();
@@ -317,7 +339,7 @@ void KivCore::dispatch (const juce::MidiMessage& m)
     }
     else if (m.isNoteOff())
     {
-        if (!channel16Triggers)
+        if (! channel16Triggers)
             engine->noteOff (m.getNoteNumber());
     }
     else if (m.isPitchWheel())
@@ -326,7 +348,7 @@ void KivCore::dispatch (const juce::MidiMessage& m)
     }
     else if (m.isProgramChange())
     {
-        if (!settings.isMidiProgramChangeDisabled())
+        if (! settings.isMidiProgramChangeDisabled())
             notifier->enqueueParameterChange ({ 0, 0.0f, true, m.getProgramChangeNumber() });
     }
 }
@@ -356,16 +378,12 @@ void KivCore::handleController (int controller, int value)
 //==============================================================================
 void KivCore::handleMessage (const juce::Message& message)
 {
-    const juce::ScopedLock lock (messageLock);
-    if (!acceptingMessages)
-        return;
-
     const auto* changed = dynamic_cast<const ParameterChangedMessage*> (&message);
     if (changed == nullptr)
         return;
 
     const auto& change = changed->change;
-    if (!change.isProgramChange)
+    if (! change.isProgramChange)
     {
         setParameterNotifyingHost (change.parameterIndex, change.value);
         return;
@@ -454,11 +472,8 @@ void KivCore::setCurrentProgramStateInformation (const void* data, int sizeInByt
 //==============================================================================
 void KivCore::loadPresetFile (const juce::File& file)
 {
-    std::unique_ptr<juce::XmlElement> root;
-    if (file.getSize() <= PresetFiles::maxDocumentBytes)
-        root = PresetFiles::parseDocument (file.loadFileAsString());
-
-    program->path = file.getFullPathName();
+    const auto root = PresetFiles::readDocumentFile (file);
+    program->setPath (file.getFullPathName());
     if (root != nullptr)
         restoreStateFromXml (root.get(), file.getFileNameWithoutExtension());
 }

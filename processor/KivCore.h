@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomationNotifier.h"
+#include "MessageGuard.h"
 #include "MidiOutBuffer.h"
 #include "PresetFiles.h"
 #include "Program.h"
@@ -31,6 +32,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     bool silenceInProducesSilenceOut() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
@@ -60,7 +62,7 @@ public:
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int) override { return "default"; }
-    void changeProgramName (int, const juce::String& newName) override { program->name = newName; }
+    void changeProgramName (int, const juce::String& newName) override { program->setName (newName); }
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
@@ -82,9 +84,9 @@ public:
         return PresetFiles::findPresetFiles (juce::File (getPresetDirectory()));
     }
 
-    void setCurrentProgramPath (const juce::String& path) { program->path = path; }
-    juce::String getCurrentProgramPath() const { return program->path; }
-    juce::String getCurrentProgramName() const { return program->name; }
+    void setCurrentProgramPath (const juce::String& path) { program->setPath (path); }
+    juce::String getCurrentProgramPath() const { return program->getPath(); }
+    juce::String getCurrentProgramName() const { return program->getName(); }
     juce::String getLfoRateText();
     juce::String getArpRateText();
     EngineParameters& getEngineParameters() { return *engine->params; }
@@ -120,9 +122,8 @@ private:
     float lastBpm = 120.0f;
     std::unique_ptr<MidiOutBuffer> midiOut;
 
-    // Messages are never handled once destruction has begun.
-    juce::CriticalSection messageLock;
-    bool acceptingMessages = true;
+    // Shared with every message in flight, so none is handled once destruction has begun.
+    std::shared_ptr<MessageGuard> messageGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KivCore)
 };

@@ -1,6 +1,7 @@
 #include "ParameterApplier.h"
 
 #include "SynthEngine.h"
+#include "ValueConversion.h"
 
 #include <cmath>
 
@@ -33,7 +34,7 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
         case filterkeyboardvalue: P[n] = std::min (1.0f, (std::pow (4.0f, 1.1f * v) - 1.0f) / 3.0f); break;
         case volume: P[n] = (std::pow (20.0f, v) - 1.0f) * 4.0f / 20.0f; break;
         case octavetranspose:
-            switch ((int) (2.0f * v + 0.5f))
+            switch (truncateToInt (2.0f * v + 0.5f))
             {
                 case 0: params.octaveTranspose = -12.0f; break;
                 case 1: params.octaveTranspose = 0.0f; break;
@@ -62,7 +63,7 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
             P[n] = v;
             params.lfoDelay = (exponential (10.0f, v) - 1.0f) / 9.0f;
             break;
-        case lfowaveform: engine.lfoModule->waveform = juce::jlimit (0, 4, (int) std::floor (4.0f * v + 0.5f)); break;
+        case lfowaveform: engine.lfoModule->waveform = juce::jlimit (0, 4, floorToInt (4.0f * v + 0.5f)); break;
         case chorus1enable:
         case chorus2enable:
             P[n] = v;
@@ -112,12 +113,12 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
             break;
         case hostsync: P[n] = v; break;
         case maxpoly:
-            engine.numVoices = juce::jlimit (1, 12, (int) (11.0f * v + 0.5f) + 1);
+            engine.numVoices = juce::jlimit (1, 12, truncateToInt (11.0f * v + 0.5f) + 1);
             engine.updatePolyphony();
             break;
-        case keytranspose: params.keyTranspose = (int) std::floor ((v - 0.5f) * 24.0f + 0.5f); break;
+        case keytranspose: params.keyTranspose = juce::jlimit (-12, 12, floorToInt ((v - 0.5f) * 24.0f + 0.5f)); break;
         case arpsyncmode:
-            switch ((int) std::floor (2.0f * v + 0.5f))
+            switch (floorToInt (2.0f * v + 0.5f))
             {
                 case 0: arp.clock.syncFactor = 1.0; break;
                 case 1: arp.clock.syncFactor = (double) (2.0f / 3.0f); break;

@@ -1,4 +1,5 @@
 #include "ParameterTable.h"
+#include "ValueConversion.h"
 
 #include <cmath>
 
@@ -150,14 +151,14 @@ const ParameterInfo& ParameterTable::get (int index)
 int ParameterTable::itemIdForValue (float value, int index)
 {
     const int steps = isValidIndex (index) ? table[index].steps : 1;
-    return (int) std::floor ((float) (steps - 1) * value + 0.5f) + 1;
+    return floorToInt ((float) (steps - 1) * value + 0.5f) + 1;
 }
 
 juce::String ParameterTable::decimalText (float value)
 {
     const double hundredths = std::trunc ((double) value * 100.0 + 0.5);
     // Non-finite or huge values (only a document can hold them) still get a text.
-    if (!(std::fabs (hundredths) < 1.0e15))
+    if (! (std::fabs (hundredths) < 1.0e15))
         return juce::String ((double) value);
 
     const auto magnitude = (long long) std::fabs (hundredths);
@@ -168,7 +169,7 @@ juce::String ParameterTable::decimalText (float value)
 
 juce::String ParameterTable::getValueText (int index, float value)
 {
-    if (!isValidIndex (index))
+    if (! isValidIndex (index))
         return {};
     if (table[index].steps > 1)
     {

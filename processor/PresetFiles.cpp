@@ -4,7 +4,6 @@
 #include "KivResources.h"
 #include "SettingsStore.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -12,25 +11,49 @@ namespace
 {
 constexpr juce::uint32 binaryMagic = 0x21324356;
 
+// Our documents are five elements deep; the parser recurses once per level.
+constexpr int maxElementDepth = 64;
+
 bool hasDeclarations (const juce::String& text)
 {
     return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
 }
 
+// A conservative upper bound of the element nesting: comments, processing
+// instructions and end tags close nothing they did not open.
+bool isNestedTooDeeply (const juce::String& text)
+{
+    int depth = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '<')
+        {
+            const auto next = *p;
+            if (next == '/')
+                depth = std::max (0, depth - 1);
+            else if (next != '?' && next != '!' && ++depth > maxElementDepth)
+                return true;
+        }
+        else if (c == '/' && *p == '>')
+        {
+            depth = std::max (0, depth - 1);
+        }
+    }
+    return false;
+}
+
 juce::String canonicalPath (const juce::File& f)
 {
-    char* resolved = ::realpath (f.getFullPathName().toRawUTF8(), nullptr);
-    if (resolved == nullptr)
-        return {};
-    const auto path = juce::String::fromUTF8 (resolved);
-    std::free (resolved);
-    return path;
+    std::error_code error;
+    const auto path = std::filesystem::canonical (f.getFullPathName().toStdString(), error);
+    return error ? juce::String() : juce::String (path.string());
 }
 
 void collectPresets (const juce::File& folder, std::set<juce::String>& visited, juce::Array<juce::File>& found)
 {
     const auto canonical = canonicalPath (folder);
-    if (canonical.isEmpty() || !visited.insert (canonical).second)
+    if (canonical.isEmpty() || ! visited.insert (canonical).second)
         return;
 
     auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
@@ -45,7 +68,8 @@ void collectPresets (const juce::File& folder, std::set<juce::String>& visited, 
     {
         if (entry.isDirectory())
             collectPresets (entry, visited, found);
-        else if (entry.getFileName().matchesWildcard ("*" + juce::String (SettingsStore::presetExtension), false))
+        else if (entry.existsAsFile() && std::filesystem::is_regular_file (entry.getFullPathName().toStdString()) &&
+                 entry.getFileName().matchesWildcard ("*" + juce::String (SettingsStore::presetExtension), false))
             found.add (entry);
     }
 }
@@ -53,7 +77,7 @@ void collectPresets (const juce::File& folder, std::set<juce::String>& visited, 
 
 std::unique_ptr<juce::XmlElement> PresetFiles::parseDocument (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes || hasDeclarations (text))
+    if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes || hasDeclarations (text) || isNestedTooDeeply (text))
         return {};
     return juce::XmlDocument::parse (text);
 }
@@ -76,13 +100,28 @@ bool PresetFiles::writeDocument (const juce::XmlElement& document, const juce::F
     return file.replaceWithText (document.toString(), false, false, "\n");
 }
 
-juce::File PresetFiles::fileInside (const juce::File& folder, const juce::String& subPath, const juce::String& fileName)
+std::unique_ptr<juce::XmlElement> PresetFiles::readDocumentFile (const juce::File& file)
+{
+    // Only regular files, and never more than a document may hold: a pipe or a
+    // device named like a preset must not stall or flood the reader.
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
+        return {};
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return {};
+    juce::MemoryBlock data;
+    if (stream.readIntoMemoryBlock (data, maxDocumentBytes + 1) > (size_t) maxDocumentBytes)
+        return {};
+    return parseDocument (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+}
+
+juce::File PresetFiles::folderInside (const juce::File& folder, const juce::String& subPath)
 {
     namespace fs = std::filesystem;
     const fs::path base = fs::path (folder.getFullPathName().toStdString()).lexically_normal();
-    const fs::path target = (base / subPath.toStdString() / fileName.toStdString()).lexically_normal();
+    const fs::path target = (base / subPath.toStdString()).lexically_normal();
     const auto relative = target.lexically_relative (base);
-    if (fileName.isEmpty() || relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
+    if (relative.empty() || *relative.begin() == "..")
         return {};
     return juce::File (juce::String (target.string()));
 }

@@ -19,12 +19,14 @@ struct PresetFiles
     // The host's state block: JUCE's binary wrapping of the document text.
     static std::unique_ptr<juce::XmlElement> parseBinaryDocument (const void* data, int sizeInBytes);
 
+    // A preset file's document, or nothing when it cannot be read or parsed.
+    static std::unique_ptr<juce::XmlElement> readDocumentFile (const juce::File& file);
+
     // The preset-file form: UTF-8 text with an XML declaration, no byte-order mark.
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 
-    // A file below folder/subPath named fileName, or File() when the combined
-    // path would leave the folder.
-    static juce::File fileInside (const juce::File& folder, const juce::String& subPath, const juce::String& fileName);
+    // folder/subPath, or File() when that would leave the folder.
+    static juce::File folderInside (const juce::File& folder, const juce::String& subPath);
 
     // Every preset file below the folder: depth first, each folder's entries in
     // case-insensitive name order, never following a link back into the walk.

@@ -12,6 +12,30 @@ Program::Program() : name ("Startup")
     clearMidiMap();
 }
 
+juce::String Program::getName() const
+{
+    const juce::SpinLock::ScopedLockType lock (textLock);
+    return name;
+}
+
+void Program::setName (const juce::String& newName)
+{
+    const juce::SpinLock::ScopedLockType lock (textLock);
+    name = newName;
+}
+
+juce::String Program::getPath() const
+{
+    const juce::SpinLock::ScopedLockType lock (textLock);
+    return path;
+}
+
+void Program::setPath (const juce::String& newPath)
+{
+    const juce::SpinLock::ScopedLockType lock (textLock);
+    path = newPath;
+}
+
 void Program::clearMidiMap()
 {
     for (auto& entry : midiMap)
@@ -48,8 +72,8 @@ void Program::restoreMidiMapFromXml (const juce::XmlElement& root)
 
 void Program::writeToXml (juce::XmlElement& program) const
 {
-    program.setAttribute ("path", path);
-    program.setAttribute ("programname", name);
+    program.setAttribute ("path", getPath());
+    program.setAttribute ("programname", getName());
     for (int i = 0; i < ParameterTable::numSavedParameters; ++i)
     {
         const int index = ParameterTable::writerOrder[i];
@@ -59,12 +83,12 @@ void Program::writeToXml (juce::XmlElement& program) const
 
 void Program::restoreFromXml (const juce::XmlElement& program, float version)
 {
-    if (!program.hasTagName ("program"))
+    if (! program.hasTagName ("program"))
         return;
 
-    name = program.getStringAttribute ("programname", "Not Saved");
-    if (path.isEmpty())
-        path = program.getStringAttribute ("path");
+    setName (program.getStringAttribute ("programname", "Not Saved"));
+    if (getPath().isEmpty())
+        setPath (program.getStringAttribute ("path"));
 
     const bool arpSettingsLocked = getParameter (arpsettingslock) >= 0.5f;
 

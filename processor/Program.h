@@ -10,7 +10,8 @@
 // stored parameter values and the MIDI controller map.
 //
 // Values and map entries are atomics: hosts read parameters from any thread
-// while the audio thread learns controllers.
+// while the audio thread learns controllers; name and path are read under a
+// small lock.
 class Program
 {
 public:
@@ -37,10 +38,16 @@ public:
     // Reads one "program" element; version decides how old documents are read.
     void restoreFromXml (const juce::XmlElement& program, float version);
 
-    juce::String name;
-    juce::String path;
+    // Name and path are read by hosts' state calls on their own threads.
+    juce::String getName() const;
+    void setName (const juce::String& newName);
+    juce::String getPath() const;
+    void setPath (const juce::String& newPath);
 
 private:
+    juce::String name;
+    juce::String path;
+    mutable juce::SpinLock textLock;
     std::atomic<float> parameters[numParameters];
     std::atomic<int> midiMap[midiMapSize];
 };

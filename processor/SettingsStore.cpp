@@ -4,13 +4,17 @@
 
 namespace
 {
-// The per-user configuration folder of the XDG base-directory convention.
-juce::File configFolder()
+// The folder that holds the maker's settings folder: on Linux the per-user
+// configuration folder of the XDG base-directory convention.
+juce::String makerFolder()
 {
+#if JUCE_LINUX || JUCE_BSD
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    if (juce::File::isAbsolutePath (xdg))
-        return juce::File (xdg);
-    return juce::File ("~").getChildFile (".config");
+    const auto config = juce::File::isAbsolutePath (xdg) ? juce::File (xdg) : juce::File ("~").getChildFile (".config");
+    return config.getChildFile (SettingsStore::makerFolderName).getFullPathName();
+#else
+    return SettingsStore::makerFolderName;
+#endif
 }
 
 juce::String withTrailingSeparator (const juce::String& path)
@@ -29,9 +33,7 @@ SettingsStore::SettingsStore()
     options.applicationName = applicationName;
     options.commonToAllUsers = false;
     options.filenameSuffix = "xml";
-    // An absolute folder name puts the file under the XDG config folder
-    // rather than straight into the home folder.
-    options.folderName = configFolder().getChildFile (makerFolderName).getFullPathName();
+    options.folderName = makerFolder();
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.ignoreCaseOfKeyNames = true;
     options.osxLibrarySubFolder = "Application Support";
@@ -62,7 +64,7 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 bool SettingsStore::loadMidiProgramChangeDisabled()
 {
     auto& settings = userSettings();
-    if (!settings.containsKey (midiProgramChangeDisabledKey))
+    if (! settings.containsKey (midiProgramChangeDisabledKey))
         return false;
     return settings.getValue (midiProgramChangeDisabledKey).equalsIgnoreCase ("true");
 }
@@ -113,7 +115,7 @@ void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
     const juce::File presetFolder (getPresetDirectory());
     if (presetFolder.exists())
         return;
-    if (!presetFolder.createDirectory())
+    if (! presetFolder.createDirectory())
         return;
 
     juce::XmlElement documentTemplate (factoryBank);
@@ -128,9 +130,10 @@ void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
     {
         const auto name = program->getStringAttribute ("programname", "Not Saved");
         const auto category = program->getStringAttribute ("category", "Not Saved");
-        const auto file =
-            PresetFiles::fileInside (presetFolder, category.replaceCharacter ('\\', '/'), name + presetExtension);
-        if (file == juce::File() || !file.getParentDirectory().createDirectory())
+        // A program whose file would land outside its category folder is skipped.
+        const auto folder = PresetFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
+        const auto file = folder.getChildFile (name + presetExtension);
+        if (folder == juce::File() || file.getParentDirectory() != folder || ! folder.createDirectory())
             continue;
 
         juce::XmlElement document (documentTemplate);

@@ -79,7 +79,7 @@ TEST_F (VoiceFixture, PortamentoModesDecideRestartGlideAndVelocity)
         Voice v (44100.0f, &params, 0, false);
         v.noteOn (60, 0.8f);
         render (v, 2000);
-        if (!c.keyStillDown)
+        if (! c.keyStillDown)
         {
             v.noteOff();
             render (v, 10);

@@ -137,7 +137,7 @@ TEST_F (ApplicationFixture, ArpEnabledAndPanicSilenceThePools)
         engine().noteOn (60, 1.0f);
         ASSERT_TRUE (engine().voiceAllocator->getVoice (0).keyDown) << c.name;
         core().setParameter (c.index, c.to);
-        EXPECT_EQ (!engine().voiceAllocator->getVoice (0).keyDown, c.resets) << c.name;
+        EXPECT_EQ (! engine().voiceAllocator->getVoice (0).keyDown, c.resets) << c.name;
         EXPECT_EQ (engine().arpeggiator->getNumHeldNotes() == 0, c.resets) << c.name;
         engine().noteOff (60);
     }

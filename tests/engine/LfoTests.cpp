@@ -1,0 +1,166 @@
+#include "LfoModule.h"
+#include "MidiOutBuffer.h"
+#include "SynthEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct LfoFixture : public ::testing::Test
+{
+    float* P() { return engine.params->parameters; }
+    LfoModule& lfo() { return *engine.lfoModule; }
+
+    void tick (int samples)
+    {
+        for (int i = 0; i < samples; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            engine.processSample (l, r);
+        }
+    }
+
+    MidiOutBuffer out;
+    SynthEngine engine { 44100.0f, &out };
+};
+} // namespace
+
+TEST_F (LfoFixture, WaveShapes)
+{
+    // Raw (unsmoothed) wave values a quarter and three quarters into the cycle.
+    struct Case
+    {
+        int wave;
+        double quarter, threeQuarters;
+    };
+    const Case cases[] = { { 0, 1.0, -1.0 }, { 1, 1.0, -1.0 }, { 2, -0.5, 0.5 }, { 3, 1.0, -1.0 } };
+    for (const auto& c : cases)
+    {
+        Lfo l (44100.0f);
+        l.setRate (0.0);
+        l.resetPhase (64.0 / 255.0);
+        l.tick (c.wave);
+        EXPECT_NEAR (l.value, c.quarter, 0.02) << c.wave;
+        l.resetPhase (192.0 / 255.0);
+        l.tick (c.wave);
+        EXPECT_NEAR (l.value, c.threeQuarters, 0.02) << c.wave;
+    }
+}
+
+TEST_F (LfoFixture, RandomStepsChangeOnlyOnWrapOrRestart)
+{
+    Lfo l (44100.0f);
+    l.setRate (100.0);
+    float level = l.sampleAndHoldValue;
+    int changes = 0, wraps = 0;
+    for (int i = 0; i < 4410; ++i)
+    {
+        l.tick (4);
+        wraps += l.wrapped ? 1 : 0;
+        if (l.sampleAndHoldValue != level)
+        {
+            ++changes;
+            EXPECT_TRUE (l.wrapped);
+            level = l.sampleAndHoldValue;
+        }
+    }
+    EXPECT_NEAR (wraps, 10, 1);
+    EXPECT_GE (changes, wraps - 1);
+}
+
+TEST_F (LfoFixture, RatesAndTexts)
+{
+    struct Case
+    {
+        float rate, trigger;
+        double hz;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0.0f, 1.0f, 0.001, "0.00" },      { 1.0f, 1.0f, 20.0, "20.00" },
+        { 1.0f, 0.5f, 20.0, "20.00" },      { 0.0f, 0.0f, 8.0, "1/16" },
+        { 0.4f, 0.0f, 0.25, "2/1" },        { 1.0f, 0.0f, 1.0 * 1.33333333, "1/2." },
+        { 0.5f, 0.0f, 8.0 * 1.5, "1/16T" }, { 0.8f, 0.0f, 8.0 * 1.33333333, "1/16." },
+    };
+    for (const auto& c : cases)
+    {
+        P()[lforate] = c.rate;
+        P()[lfotriggermode] = c.trigger;
+        lfo().updateRate();
+        EXPECT_NEAR (lfo().rate, c.hz, c.hz * 1e-5) << c.rate << " " << c.trigger;
+        EXPECT_EQ (lfo().getRateText(), c.text);
+    }
+}
+
+TEST_F (LfoFixture, DelayFadeIn)
+{
+    P()[lfodelaytime] = 0.0f;
+    tick (1);
+    EXPECT_EQ (lfo().fade, 1.0f);
+
+    // Full delay: two seconds of nothing, then a 3.125-second fade.
+    P()[lfodelaytime] = 1.0f;
+    engine.params->lfoDelay = 1.0f;
+    lfo().restartDelay();
+    tick (2 * 44100 - 10);
+    EXPECT_EQ (lfo().fade, 0.0f);
+    tick (20 + (int) (3.0 * 44100));
+    EXPECT_GT (lfo().fade, 0.9f);
+    EXPECT_LT (lfo().fade, 1.0f);
+    tick ((int) (0.2 * 44100));
+    EXPECT_EQ (lfo().fade, 1.0f);
+}
+
+TEST_F (LfoFixture, ManualTriggerGatesTheOutput)
+{
+    P()[lfomanualtriggerenabled] = 1.0f;
+    P()[lforate] = 1.0f;
+    lfo().updateRate();
+    tick (1000);
+    EXPECT_EQ (engine.params->lfoValue, 0.0f);
+    P()[lfomanualtrigger] = 1.0f;
+    tick (1000);
+    EXPECT_NE (engine.params->lfoValue, 0.0f);
+}
+
+TEST_F (LfoFixture, InversionFlipsPitchAndCutoffButNotTheTriangle)
+{
+    SynthEngine inverted (44100.0f, &out);
+    inverted.lfoModule->polarity = -1.0f;
+    for (auto* e : { &engine, &inverted })
+    {
+        e->params->parameters[lfotriggermode] = 1.0f;
+        e->params->parameters[lforate] = 0.8f;
+        e->lfoModule->updateRate();
+    }
+    for (int i = 0; i < 3000; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        engine.processSample (l, r);
+        inverted.processSample (l, r);
+        ASSERT_EQ (engine.params->lfoValue, -inverted.params->lfoValue);
+        ASSERT_EQ (engine.params->lfoTriangle, inverted.params->lfoTriangle);
+        const float m = engine.params->lfoFilterModulation, n = inverted.params->lfoFilterModulation;
+        ASSERT_NEAR (m < 0.0f ? m / 1.1f : m, n < 0.0f ? -n / 1.1f : -n, 1e-6f);
+    }
+}
+
+TEST_F (LfoFixture, NoteOnRestartsDelayOnlyAfterAllKeysAreUp)
+{
+    P()[vcamode] = 1.0f;
+    P()[lfodelaytime] = 0.5f;
+    engine.params->lfoDelay = 0.5f;
+    engine.noteOn (60, 1.0f);
+    tick (100);
+    EXPECT_EQ (lfo().fadeCounter, 100);
+    engine.noteOn (64, 1.0f);
+    tick (1);
+    EXPECT_EQ (lfo().fadeCounter, 101);
+    engine.noteOff (60);
+    engine.noteOff (64);
+    tick (1);
+    engine.noteOn (67, 1.0f);
+    EXPECT_EQ (lfo().fadeCounter, 0);
+}

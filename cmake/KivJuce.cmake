@@ -37,6 +37,7 @@ target_link_libraries(kiv_juce_runtime
     PRIVATE juce::juce_audio_utils
     PUBLIC kiv_juce_config juce::pkgconfig_JUCE_IMG_LINUX_DEPS) # JUCE's own targets add the image libraries themselves
 target_compile_definitions(kiv_juce_runtime
+    PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1 # tests run the message loop for a while
     INTERFACE $<TARGET_PROPERTY:kiv_juce_runtime,COMPILE_DEFINITIONS>)
 target_include_directories(kiv_juce_runtime SYSTEM
     INTERFACE $<TARGET_PROPERTY:kiv_juce_runtime,INCLUDE_DIRECTORIES>)

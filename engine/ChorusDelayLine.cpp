@@ -14,9 +14,9 @@ void ChorusDelayLine::setSampleRate (float sr)
 {
     sampleRate = sr;
     lfoStep = rate * 4.0f / sr;
-    length = (int) std::floor (sr * delayMs * 0.001f) * 2;
     // Two samples at the least for the two read taps; never more than allocated.
-    length = std::clamp (length, 2, (int) buffer.size());
+    const float half = std::clamp (std::floor (sr * delayMs * 0.001f), 1.0f, (float) buffer.size() / 2.0f);
+    length = (int) half * 2;
     std::fill (buffer.begin(), buffer.begin() + length, 0.0f);
     writePos = length - 1;
 }
@@ -31,13 +31,12 @@ float ChorusDelayLine::process (float input)
 
     smoothedLfo = (lfoValue + smoothedLfo) * 0.5f;
 
-    const float t = (smoothedLfo * 0.3f + 0.5f) * delayMs * sampleRate * 0.001f;
+    // Beyond the largest supported rate the ring is shorter than the sweep.
+    const float t = std::min ((smoothedLfo * 0.3f + 0.5f) * delayMs * sampleRate * 0.001f, (float) (length - 1));
     const int i = (int) std::floor (t);
     const float f = t - (float) i;
-    // Beyond the largest supported rate the ring is shorter than the sweep.
-    const int tap = std::min (i, length - 1);
 
-    int p = writePos - tap;
+    int p = writePos - i;
     if (p < 0)
         p += length;
     int q = p - 1;

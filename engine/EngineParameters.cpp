@@ -11,10 +11,18 @@ EngineParameters::EngineParameters (float sampleRate, MidiOutBuffer* out) : midi
         tuningTable[i] = (float) i;
 }
 
+namespace
+{
+// The shared knee of several curves: (5v)^2 x 0.2 below 0.2.
+float lowKnee (float v)
+{
+    return v < 0.2f ? std::pow (5.0f * v, 2.0f) * 0.2f : v;
+}
+} // namespace
+
 float EngineParameters::setDcoLfoValue (float v)
 {
-    if (v < 0.2f)
-        v = (5.0f * v) * (5.0f * v) * 0.2f;
+    v = lowKnee (v);
     if (v < 0.5f)
         v = (std::pow (10.0f, 2.0f * v) - 1.0f) / 9.0f * 0.5f;
     return parameters[dcolfovalue] = std::pow (2.0f, v) - 1.0f;
@@ -29,16 +37,14 @@ float EngineParameters::setFilterModulationValue (float v)
 
 float EngineParameters::setAdsrAttack (float v)
 {
-    if (v < 0.2f)
-        v = (5.0f * v) * (5.0f * v) * 0.2f;
-    return adsrAttack = (std::pow (100.0f, v) - 1.0f) / 99.0f * 0.5f + v * v * v * v * 0.5f;
+    v = lowKnee (v);
+    return adsrAttack = (std::pow (100.0f, v) - 1.0f) / 99.0f * 0.5f + std::pow (v, 4.0f) * 0.5f;
 }
 
 float EngineParameters::setFilterEnvelopeValue (float v)
 {
-    if (v < 0.2f)
-        v = (5.0f * v) * (5.0f * v) * 0.2f;
-    const float w = v < 0.33333334f ? (3.0f * v) * (3.0f * v) / 3.0f : v;
+    v = lowKnee (v);
+    const float w = v < 0.33333334f ? std::pow (3.0f * v, 2.0f) / 3.0f : v;
     return parameters[filterenvelopevalue] = std::pow (2.0f, w * 0.91f) - 1.0f;
 }
 

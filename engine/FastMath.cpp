@@ -30,8 +30,8 @@ inline float foldOffset (float a)
 float fastExp2 (float x)
 {
     // Beyond 2^127 the bit trick overflows into infinity or garbage.
-    if (x > 127.0f)
-        x = 127.0f;
+    if (! (x <= 127.0f))
+        x = x != x ? 0.0f : 127.0f;
 
     const float offset = x < 0.0f ? 1.0f : 0.0f;
     const float c = x < -126.0f ? -126.0f : x;

@@ -29,6 +29,9 @@ void Lfo::setSampleRate (float rate)
 void Lfo::setRate (double rateHz)
 {
     increment = rateHz * 255.0 / sampleRate;
+    // A rate from an out-of-range stored value must not push the phase off the tables.
+    if (! std::isfinite (increment))
+        increment = 0.0;
 }
 
 void Lfo::resetPhase (double start)
@@ -52,6 +55,12 @@ float Lfo::tick (int wave)
         phase -= 255.0;
         if (phase > 255.0)
             phase = std::fmod (phase, 255.0);
+        wrapped = true;
+    }
+    else if (! (phase >= 0.0))
+    {
+        // Only a negative rate gets here.
+        phase = std::isfinite (phase) ? std::fmod (phase, 255.0) + 255.0 : 0.0;
         wrapped = true;
     }
 

@@ -117,7 +117,7 @@ void SynthEngine::setArpRate (float value)
     if (params->parameters[arpsyncenabled] > 0.5f)
         clock.setSyncedRate (value, params->bpm);
     else
-        clock.setFreeRate ((std::exp (value * std::log (20.0f)) - 1.0f) / 19.0f);
+        clock.setFreeRate ((std::pow (20.0f, value) - 1.0f) / 19.0f);
 }
 
 void SynthEngine::setHostPosition (const juce::AudioPlayHead::CurrentPositionInfo& info)

@@ -15,6 +15,13 @@ inline bool isMidiNote (int n)
 {
     return n >= 0 && n <= 127;
 }
+
+// Tuning records from a document may push a factor below zero, which would make
+// the envelope diverge, or to an overflow, which would make it NaN.
+inline float envelopeTime (float t)
+{
+    return t > 0.0f ? std::fmin (t, 1.0e6f) : 0.0f;
+}
 } // namespace
 
 Voice::Voice (float sampleRate, EngineParameters* p, int index, bool midi)
@@ -56,7 +63,7 @@ void Voice::setSampleRate (float sampleRate)
 
 void Voice::noteOn (int n, float v)
 {
-    if (sendsMidi)
+    if (sendsMidi && params->midiOut != nullptr)
     {
         if (keyDown && isMidiNote (note))
             params->midiOut->addNoteOff (note);
@@ -104,7 +111,7 @@ void Voice::noteOn (int n, float v)
 
 void Voice::noteOff()
 {
-    if (keyDown && sendsMidi && isMidiNote (note))
+    if (keyDown && sendsMidi && params->midiOut != nullptr && isMidiNote (note))
         params->midiOut->addNoteOff (note);
     keyDown = false;
 }
@@ -131,11 +138,9 @@ float Voice::tickEnvelope()
         gateOn = sustained;
     }
 
-    // Tuning records from a document may push a factor below zero, which would
-    // make the envelope diverge.
-    const float attack = std::fmax (0.0f, params->adsrAttack * attackSpread * tuning->attackFactor);
-    const float decay = std::fmax (0.0f, params->adsrDecay * decaySpread * tuning->decayFactor);
-    const float release = std::fmax (0.0f, params->adsrRelease * releaseSpread * tuning->releaseFactor);
+    const float attack = envelopeTime (params->adsrAttack * attackSpread * tuning->attackFactor);
+    const float decay = envelopeTime (params->adsrDecay * decaySpread * tuning->decayFactor);
+    const float release = envelopeTime (params->adsrRelease * releaseSpread * tuning->releaseFactor);
     return envelope.tick (gateOn, attack, decay, params->adsrSustain, release);
 }
 

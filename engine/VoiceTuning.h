@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Per-voice deviations: raw knob values (0.5 neutral) and what they derive.
 struct VoiceTuning
 {
@@ -29,11 +31,7 @@ struct VoiceTuning
         releaseFactor = deviation (v) + 1.0f;
     }
 
-    static float deviation (float v)
-    {
-        const float d = 2.0f * v - 1.0f;
-        return d * d * d * 0.5f;
-    }
+    static float deviation (float v) { return std::pow (2.0f * v - 1.0f, 3.0f) * 0.5f; }
 
     float cutoff = 0.5f;
     float detune = 0.5f;

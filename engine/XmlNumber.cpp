@@ -1,5 +1,6 @@
 #include "XmlNumber.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +15,7 @@ double XmlNumber::read (const juce::XmlElement& element, const char* attribute, 
 {
     if (! element.hasAttribute (attribute))
         return fallback;
+    // Everything read is stored as a float: beyond its range counts as missing.
     const double value = element.getDoubleAttribute (attribute, fallback);
-    return std::isfinite (value) ? value : fallback;
+    return std::fabs (value) <= FLT_MAX ? value : fallback;
 }

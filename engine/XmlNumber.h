@@ -8,6 +8,7 @@ struct XmlNumber
 {
     static juce::String format (double value);
 
-    // The attribute read as a double; fallback when it is missing or not finite.
+    // The attribute read as a double; fallback when it is missing or not a
+    // finite single-precision number.
     static double read (const juce::XmlElement& element, const char* attribute, double fallback);
 };

@@ -23,7 +23,7 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
     switch (n)
     {
         case dcolfovalue: params.setDcoLfoValue (v); break;
-        case dcopwmvalue: P[n] = v < 0.25f ? (4.0f * v) * (4.0f * v) * 0.25f : v; break;
+        case dcopwmvalue: P[n] = v < 0.25f ? std::pow (4.0f * v, 2.0f) * 0.25f : v; break;
         case dconoisevolume: params.noiseLevel = (exponential (20.0f, v) - 1.0f) / 19.0f; break;
         case hpfvalue:
             engine.masterHighPass->coefficient = 0.9999f - (exponential (20.0f, v) - 1.0f) / 19.0f * 0.999f * 0.4f;

@@ -43,7 +43,7 @@ mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.vst"
 rm -rf "$HOME/.vst3/KIV-SORVIK-V2.vst3" "$HOME/.lv2/KIV-SORVIK-V2.lv2"
 cp -r "$artefacts/VST3/KIV-SORVIK-V2.vst3" "$HOME/.vst3/"
 cp -r "$artefacts/LV2/KIV-SORVIK-V2.lv2" "$HOME/.lv2/"
-[ -f "$artefacts/VST/libKIV-SORVIK-V2.so" ] && cp "$artefacts/VST/libKIV-SORVIK-V2.so" "$HOME/.vst/KIV-SORVIK-V2.so"
+[ -f "$artefacts/VST/KIV-SORVIK-V2.so" ] && cp "$artefacts/VST/KIV-SORVIK-V2.so" "$HOME/.vst/"
 echo "Installed into $HOME/.vst3, $HOME/.lv2 and $HOME/.vst"
 
 demo="$here/build/KIV-Sorvik-V2-demo.wav"

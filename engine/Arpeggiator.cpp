@@ -29,18 +29,15 @@ enum SpecialMode
 } // namespace
 
 Arpeggiator::Arpeggiator (float sampleRate, EngineParameters* p, LfoModule* lfo)
-    : clock (sampleRate), params (p), lfoModule (lfo)
+    : clock (sampleRate), params (p), lfoModule (lfo), voices (sampleRate, p, true)
 {
-    for (int i = 0; i < numVoices; ++i)
-        voices[i] = std::make_unique<Voice> (sampleRate, params, i, true);
     setSampleRate (sampleRate);
 }
 
 void Arpeggiator::setSampleRate (float sampleRate)
 {
     clock.sampleRate = sampleRate;
-    for (auto& v : voices)
-        v->setSampleRate (sampleRate);
+    voices.setSampleRate (sampleRate);
 }
 
 void Arpeggiator::noteOn (int note)
@@ -168,7 +165,7 @@ bool Arpeggiator::process (float& left, float& right)
 {
     if (patternLength == 0)
     {
-        voices[currentVoice]->noteOff();
+        voices[currentVoice].noteOff();
         stepIndex = 0;
         clock.phase = 1.0;
     }
@@ -177,13 +174,7 @@ bool Arpeggiator::process (float& left, float& right)
         step();
     }
 
-    bool held = false;
-    for (auto& v : voices)
-    {
-        v->render (left, right);
-        held = held || v->isHeld();
-    }
-    return held;
+    return voices.render (left, right);
 }
 
 void Arpeggiator::step()
@@ -209,11 +200,11 @@ void Arpeggiator::step()
     const int count = juce::jlimit (1, numVoices, voiceCount);
     if (note != lastNote && params->parameters[vcamode] > 0.5f)
     {
-        voices[currentVoice]->noteOff();
+        voices[currentVoice].noteOff();
         currentVoice = (currentVoice + 1) % count;
     }
 
-    voices[currentVoice]->noteOn (note, triggerVelocity);
+    voices[currentVoice].noteOn (note, triggerVelocity);
     triggerVelocity = 1.0f;
 
     lfoModule->restartDelay();
@@ -225,12 +216,12 @@ void Arpeggiator::reset()
 {
     patternLength = 0;
     numHeldNotes = 0;
-    for (auto& v : voices)
-        v->reset();
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].reset();
 }
 
 void Arpeggiator::resetFilters()
 {
-    for (auto& v : voices)
-        v->resetFilter();
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].resetFilter();
 }

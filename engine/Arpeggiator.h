@@ -1,9 +1,7 @@
 #pragma once
 
 #include "ArpClock.h"
-#include "Voice.h"
-
-#include <memory>
+#include "VoicePool.h"
 
 class EngineParameters;
 class LfoModule;
@@ -35,7 +33,7 @@ public:
     void reset();
     void resetFilters();
 
-    Voice& getVoice (int index) { return *voices[index]; }
+    Voice& getVoice (int index) { return voices[index]; }
     int getPatternLength() const { return patternLength; }
     int getPatternEntry (int index) const { return pattern[index]; }
     int getNumHeldNotes() const { return numHeldNotes; }
@@ -57,7 +55,7 @@ private:
 
     EngineParameters* params;
     LfoModule* lfoModule;
-    std::unique_ptr<Voice> voices[numVoices];
+    VoicePool voices;
     int currentVoice = 0;
     std::uint32_t randomSeed = 1;
     // Held keys, newest first, each at most once.

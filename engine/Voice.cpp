@@ -24,8 +24,11 @@ inline float envelopeTime (float t)
 }
 } // namespace
 
-Voice::Voice (float sampleRate, EngineParameters* p, int index, bool midi)
-    : dco (sampleRate, p), envelope (sampleRate), glide (sampleRate), vcf (sampleRate), params (p), sendsMidi (midi)
+Voice::Voice (float sampleRate, EngineParameters* p, int index, bool midi, VcfBank* filterBank)
+    : dco (sampleRate, p), envelope (sampleRate), glide (sampleRate),
+      ownFilter (filterBank == nullptr ? std::make_unique<VcfBank> (1, sampleRate) : nullptr),
+      filter (filterBank == nullptr ? *ownFilter : *filterBank), filterIndex (filterBank == nullptr ? 0 : index),
+      params (p), sendsMidi (midi)
 {
     highPass.coefficient = 0.9997f;
     setSampleRate (sampleRate);
@@ -51,7 +54,7 @@ void Voice::seedSpread (int index)
 void Voice::setSampleRate (float sampleRate)
 {
     dco.setSampleRate (sampleRate);
-    vcf.setSampleRate (sampleRate);
+    filter.setSampleRate (filterIndex, sampleRate);
     envelope.setSampleRate (sampleRate);
     gate.setSampleRate (sampleRate);
     gate.level = 0.0f;
@@ -118,7 +121,7 @@ void Voice::noteOff()
 
 void Voice::resetFilter()
 {
-    vcf.reset (params->resonance == 1.0f ? (double) 0.2f : 0.0);
+    filter.reset (filterIndex, params->resonance == 1.0f ? (double) 0.2f : 0.0);
 }
 
 void Voice::reset()
@@ -146,18 +149,24 @@ float Voice::tickEnvelope()
 
 void Voice::render (float& left, float& right)
 {
-    const float env = tickEnvelope();
+    float input, cutoff;
+    if (renderUpToFilter (input, cutoff))
+        renderFromFilter (filter.processVoice (filterIndex, input, cutoff, params->resonance), left, right);
+}
+
+bool Voice::renderUpToFilter (float& filterInput, float& cutoff)
+{
+    currentEnvelope = tickEnvelope();
     if (isSilent())
-        return;
+        return false;
 
     const float* p = params->parameters;
     const float glided = glide.tick (pitch + tuning->detuneOffset, p[portamentointensity], p[portamentomode] > 0.0f);
 
     float s = 0.0f;
-    dco.process (s, glided * pitchSpread, env);
+    dco.process (s, glided * pitchSpread, currentEnvelope);
 
-    const bool envelopeMode = p[vcamode] >= 0.5f;
-    if (envelopeMode)
+    if (p[vcamode] >= 0.5f)
     {
         gate.open = envelope.state != AdsrState::Idle ? 1.0f : 0.0f;
         if (gate.open != 0.0f)
@@ -175,16 +184,25 @@ void Voice::render (float& left, float& right)
             gate.fall();
     }
 
-    applyFilter (s, tuning->cutoffOffset);
-    const float y = highPass.process (s);
-    const float a = envelopeMode ? y * env : y;
+    filterInput = s;
+    cutoff = filterCutoff (tuning->cutoffOffset);
+    return true;
+}
+
+void Voice::renderFromFilter (float filtered, float& left, float& right)
+{
+    const float* p = params->parameters;
+    const float y = highPass.process (filtered);
+    const float a = p[vcamode] >= 0.5f ? y * currentEnvelope : y;
     const float q = p[controlvelocityvolume];
     const float out = (q * velocity + (1.0f - q)) * (a * gate.level);
     left += out;
     right += out;
 }
 
-void Voice::applyFilter (float& sample, float cutoffOffset)
+// The cutoff in panel units: knob and pitch wheel through the shared smoother,
+// then LFO, voice tuning, key tracking and envelope.
+float Voice::filterCutoff (float cutoffOffset)
 {
     const float* p = params->parameters;
     const float target = params->pitchBend * p[controlbenderfilter] + p[filtercutoff];
@@ -201,6 +219,5 @@ void Voice::applyFilter (float& sample, float cutoffOffset)
         cutoff += e;
     else
         cutoff -= e;
-
-    vcf.process (sample, cutoff, params->resonance);
+    return cutoff;
 }

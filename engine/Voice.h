@@ -5,7 +5,9 @@
 #include "OnePoleHighPass.h"
 #include "PortamentoGlide.h"
 #include "VcaGate.h"
-#include "Vcf.h"
+#include "VcfBank.h"
+
+#include <memory>
 
 class EngineParameters;
 struct VoiceTuning;
@@ -15,7 +17,9 @@ struct VoiceTuning;
 class Voice
 {
 public:
-    Voice (float sampleRate, EngineParameters* params, int index, bool sendsMidi);
+    // A voice of a pool filters in the pool's bank, at its own index; a voice
+    // built without a bank has a filter of its own.
+    Voice (float sampleRate, EngineParameters* params, int index, bool sendsMidi, VcfBank* filterBank = nullptr);
 
     void setSampleRate (float sampleRate);
     void noteOn (int note, float velocity);
@@ -25,6 +29,11 @@ public:
 
     // Adds this voice's sample to both accumulators.
     void render (float& left, float& right);
+
+    // The same in two halves, so a pool can filter its voices side by side:
+    // the part up to the filter (false when the voice is silent), then the rest.
+    bool renderUpToFilter (float& filterInput, float& cutoff);
+    void renderFromFilter (float filtered, float& left, float& right);
 
     bool isSilent() const { return gate.open == 0.0f && ! (gate.level > 0.0f); }
     bool isHeld() const { return keyDown || sustained; }
@@ -44,15 +53,18 @@ public:
 
 private:
     float tickEnvelope();
-    void applyFilter (float& sample, float cutoffOffset);
+    float filterCutoff (float cutoffOffset);
     void seedSpread (int index);
 
     Dco dco;
     Adsr envelope;
     VcaGate gate;
     PortamentoGlide glide;
-    Vcf vcf;
+    std::unique_ptr<VcfBank> ownFilter;
+    VcfBank& filter;
+    int filterIndex;
     OnePoleHighPass highPass;
+    float currentEnvelope = 0.0f;
     float pitch = 0.0f;
     float velocity = 0.0f;
     float pitchSpread = 0.0f;

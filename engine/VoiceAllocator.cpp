@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-VoiceAllocator::VoiceAllocator (float sampleRate, EngineParameters* params)
+VoiceAllocator::VoiceAllocator (float sampleRate, EngineParameters* params) : voices (sampleRate, params, false)
 {
-    for (int i = 0; i < numVoices; ++i)
-        voices[i] = std::make_unique<Voice> (sampleRate, params, i, false);
     setSampleRate (sampleRate);
 }
 
 void VoiceAllocator::setSampleRate (float sampleRate)
 {
-    for (auto& v : voices)
-        v->setSampleRate (sampleRate);
+    voices.setSampleRate (sampleRate);
 }
 
 void VoiceAllocator::noteOn (int note, float velocity)
@@ -20,7 +17,7 @@ void VoiceAllocator::noteOn (int note, float velocity)
     if (activeVoiceCount < 2)
     {
         pushHeldNote (note);
-        voices[0]->noteOn (note, velocity);
+        voices[0].noteOn (note, velocity);
         return;
     }
 
@@ -33,7 +30,7 @@ void VoiceAllocator::noteOff (int note)
     if (activeVoiceCount < 2)
     {
         removeHeldNote (note);
-        Voice& voice = *voices[0];
+        Voice& voice = voices[0];
         if (numHeldNotes == 0)
             voice.noteOff();
         else if (heldNotes[0] != voice.note)
@@ -53,33 +50,27 @@ void VoiceAllocator::noteOff (int note)
 
 bool VoiceAllocator::process (float& left, float& right)
 {
-    bool held = false;
-    for (auto& v : voices)
-    {
-        v->render (left, right);
-        held = held || v->isHeld();
-    }
-    return held;
+    return voices.render (left, right);
 }
 
 void VoiceAllocator::reset()
 {
-    for (auto& v : voices)
-        v->reset();
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].reset();
     numPlaying = 0;
     numHeldNotes = 0;
 }
 
 void VoiceAllocator::resetFilters()
 {
-    for (auto& v : voices)
-        v->resetFilter();
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].resetFilter();
 }
 
 void VoiceAllocator::setSustained (bool on)
 {
-    for (auto& v : voices)
-        v->sustained = on;
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].sustained = on;
 }
 
 void VoiceAllocator::removeSilentVoices()
@@ -95,8 +86,8 @@ Voice* VoiceAllocator::chooseVoice (int note)
 {
     if (numPlaying == 0)
     {
-        playingVoices[numPlaying++] = voices[0].get();
-        return voices[0].get();
+        playingVoices[numPlaying++] = &voices[0];
+        return &voices[0];
     }
 
     for (int i = 0; i < numPlaying; ++i)
@@ -105,10 +96,10 @@ Voice* VoiceAllocator::chooseVoice (int note)
 
     for (int i = 0; i < std::min (activeVoiceCount, (int) numVoices); ++i)
     {
-        if (voices[i]->isSilent())
+        if (voices[i].isSilent())
         {
-            insertAtFront (voices[i].get());
-            return voices[i].get();
+            insertAtFront (&voices[i]);
+            return &voices[i];
         }
     }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Voice.h"
-
-#include <memory>
+#include "VoicePool.h"
 
 class EngineParameters;
 
@@ -30,7 +28,7 @@ public:
     // Sets every voice's pedal flag; the pedal state itself lives in `sustain`.
     void setSustained (bool on);
 
-    Voice& getVoice (int index) { return *voices[index]; }
+    Voice& getVoice (int index) { return voices[index]; }
     int getNumPlaying() const { return numPlaying; }
     const Voice* getPlaying (int position) const { return playingVoices[position]; }
     int getNumHeldNotes() const { return numHeldNotes; }
@@ -47,7 +45,7 @@ private:
     void pushHeldNote (int note);
     void removeHeldNote (int note);
 
-    std::unique_ptr<Voice> voices[numVoices];
+    VoicePool voices;
     Voice* playingVoices[numVoices] {};
     int numPlaying = 0;
     int heldNotes[heldNotesCapacity] {};

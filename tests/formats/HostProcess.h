@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the built kiv-host and collects what it printed. Every run gets a
+// fresh temporary folder as HOME, with XDG_CONFIG_HOME unset, because the
+// plug-in writes its settings and presets under $HOME/.config when it is
+// constructed.
+class HostProcess
+{
+public:
+    struct Result
+    {
+        int exitCode = -1; // 128 + the signal's number when a signal ended it
+        std::string out;
+        std::string err;
+    };
+
+    static Result run (const std::vector<std::string>& arguments);
+};

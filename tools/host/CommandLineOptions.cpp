@@ -1,0 +1,212 @@
+#include "CommandLineOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+bool parseNumber (const juce::String& text, double& number)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod (utf8.c_str(), &end);
+    return errno == 0 && end == utf8.c_str() + utf8.size() && std::isfinite (number);
+}
+
+bool parseWhole (const juce::String& text, double& number)
+{
+    return parseNumber (text, number) && number == std::floor (number);
+}
+
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+const juce::StringArray commands { "info", "render", "roundtrip", "phrases", "help" };
+} // namespace
+
+juce::String CommandLineOptions::getUsage()
+{
+    return "usage:\n"
+           "  kiv-host info <plug-in> [--lv2-path FOLDERS]\n"
+           "  kiv-host render <plug-in> --out FILE.wav [--phrase NAME | --midi FILE.mid]\n"
+           "           [--rate HZ] [--block SAMPLES] [--length SECONDS] [--bits 32|24]\n"
+           "           [--set INDEX=VALUE[,INDEX=VALUE...]]... [--tempo BPM] [--offline]\n"
+           "           [--load-state FILE] [--save-state FILE] [--midi-out FILE.txt] [--lv2-path FOLDERS]\n"
+           "  kiv-host roundtrip <plug-in> [--set INDEX=VALUE,...]... [--random SEED] [--skip INDEX,...]\n"
+           "           [--save-state FILE] [--rate HZ] [--block SAMPLES] [--lv2-path FOLDERS]\n"
+           "  kiv-host phrases\n"
+           "\n"
+           "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
+           "--lv2-path lists folders holding LV2 bundles, separated by ':'.\n"
+           "Parameter values are normalised (0 to 1). --tempo gives the plug-in a playing 4/4 transport.\n"
+           "--random sets every automatable parameter but the host's bypass; --skip leaves out\n"
+           "indexes and ranges (such as 57-2136).\n"
+           "Exit codes: 0 success, 1 bad arguments, 2 the plug-in did not load, 3 the state did not\n"
+           "round-trip, 4 a file could not be read or written.\n";
+}
+
+bool CommandLineOptions::needsValue (const juce::String& option) const
+{
+    return option != "--offline";
+}
+
+bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String& error)
+{
+    if (arguments.isEmpty())
+    {
+        error = "no command given";
+        return false;
+    }
+
+    command = arguments[0];
+    if (! commands.contains (command))
+    {
+        error = "unknown command \"" + command + "\"";
+        return false;
+    }
+
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        if (! argument.startsWith ("--"))
+        {
+            if (target.isNotEmpty())
+            {
+                error = "more than one plug-in given: \"" + argument + "\"";
+                return false;
+            }
+            target = argument;
+            continue;
+        }
+
+        auto option = argument;
+        juce::String value;
+        if (argument.containsChar ('='))
+        {
+            option = argument.upToFirstOccurrenceOf ("=", false, false);
+            value = argument.fromFirstOccurrenceOf ("=", false, false);
+        }
+        else if (needsValue (option))
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = option + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        }
+
+        if (! parseOption (option, value, error))
+            return false;
+    }
+
+    const bool needsPlugin = command == "info" || command == "render" || command == "roundtrip";
+    if (needsPlugin && target.isEmpty())
+    {
+        error = command + " needs a plug-in";
+        return false;
+    }
+    if (command == "render" && outputFile == juce::File())
+    {
+        error = "render needs --out FILE.wav";
+        return false;
+    }
+    if (phrase.isNotEmpty() && midiFile != juce::File())
+    {
+        error = "give either --phrase or --midi, not both";
+        return false;
+    }
+    return true;
+}
+
+bool CommandLineOptions::parseOption (const juce::String& option, const juce::String& value, juce::String& error)
+{
+    double number = 0.0;
+    const auto bad = [&] (const juce::String& what)
+    {
+        error = option + " needs " + what + ", not \"" + value + "\"";
+        return false;
+    };
+
+    if (option == "--lv2-path")
+        lv2SearchPath = value;
+    else if (option == "--rate")
+    {
+        if (! parseNumber (value, number) || number < 8000.0 || number > 768000.0)
+            return bad ("a sample rate from 8000 to 768000 Hz");
+        sampleRate = number;
+    }
+    else if (option == "--block")
+    {
+        if (! parseWhole (value, number) || number < 1.0 || number > 65536.0)
+            return bad ("a block size from 1 to 65536 samples");
+        blockSize = (int) number;
+    }
+    else if (option == "--length")
+    {
+        if (! parseNumber (value, number) || number <= 0.0 || number > 3600.0)
+            return bad ("a length in seconds, above 0 and at most 3600");
+        lengthSeconds = number;
+    }
+    else if (option == "--bits")
+    {
+        if (! parseWhole (value, number) || (number != 32.0 && number != 24.0))
+            return bad ("32 or 24");
+        bitsPerSample = (int) number;
+    }
+    else if (option == "--tempo")
+    {
+        if (! parseNumber (value, number) || number < 1.0 || number > 999.0)
+            return bad ("a tempo from 1 to 999 beats per minute");
+        tempo = number;
+    }
+    else if (option == "--offline")
+        offline = true;
+    else if (option == "--phrase")
+        phrase = value;
+    else if (option == "--midi")
+        midiFile = fileArgument (value);
+    else if (option == "--out")
+        outputFile = fileArgument (value);
+    else if (option == "--midi-out")
+        midiOutFile = fileArgument (value);
+    else if (option == "--load-state")
+        loadStateFile = fileArgument (value);
+    else if (option == "--save-state")
+        saveStateFile = fileArgument (value);
+    else if (option == "--set")
+        parameterValues.add (value);
+    else if (option == "--random")
+    {
+        if (! parseWhole (value, number))
+            return bad ("a whole number");
+        randomSeed = (juce::int64) number;
+    }
+    else if (option == "--skip")
+    {
+        for (const auto& item : juce::StringArray::fromTokens (value, ",", {}))
+        {
+            // A single index or a range such as 57-2136.
+            double last = 0.0;
+            const auto firstText = item.upToFirstOccurrenceOf ("-", false, false);
+            const auto lastText = item.containsChar ('-') ? item.fromFirstOccurrenceOf ("-", false, false) : firstText;
+            if (! parseWhole (firstText, number) || ! parseWhole (lastText, last) || number < 0.0 || last < number ||
+                last > 1.0e6)
+                return bad ("parameter indexes or ranges (such as 57-2136) separated by commas");
+            for (int index = (int) number; index <= (int) last; ++index)
+                skippedParameters.insert (index);
+        }
+    }
+    else
+    {
+        error = "unknown option " + option;
+        return false;
+    }
+    return true;
+}

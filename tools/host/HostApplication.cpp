@@ -1,0 +1,193 @@
+#include "HostApplication.h"
+
+#include "MidiEventLog.h"
+#include "MidiFileLoader.h"
+#include "OfflineRenderer.h"
+#include "ParameterAssignments.h"
+#include "PhraseLibrary.h"
+#include "PluginInfoPrinter.h"
+#include "StateFile.h"
+#include "StateRoundTrip.h"
+#include "WavFileWriter.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr double releaseTailSeconds = 1.0;
+
+void print (const juce::String& text)
+{
+    std::cout << text.toStdString() << std::flush;
+}
+
+bool parseAssignments (const juce::StringArray& lists, ParameterAssignments& assignments, juce::String& error)
+{
+    for (const auto& list : lists)
+        if (! assignments.parse (list, error))
+            return false;
+    return true;
+}
+} // namespace
+
+HostApplication::HostApplication (const CommandLineOptions& o) : options (o) {}
+
+int HostApplication::run()
+{
+    if (options.command == "info")
+        return info();
+    if (options.command == "render")
+        return render();
+    if (options.command == "roundtrip")
+        return roundTrip();
+    if (options.command == "phrases")
+        return listPhrases();
+
+    print (CommandLineOptions::getUsage());
+    return success;
+}
+
+int HostApplication::fail (int code, const juce::String& message)
+{
+    std::cerr << "kiv-host: " << message.toStdString() << std::endl;
+    return code;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostApplication::load()
+{
+    juce::String error;
+    if (! loader.locate (options.target, options.lv2SearchPath, error))
+    {
+        fail (loadFailed, error);
+        return nullptr;
+    }
+    auto instance = loader.createInstance (options.sampleRate, options.blockSize, error);
+    if (instance == nullptr)
+        fail (loadFailed, error);
+    return instance;
+}
+
+int HostApplication::info()
+{
+    auto instance = load();
+    if (instance == nullptr)
+        return loadFailed;
+    print (PluginInfoPrinter::describe (*instance));
+    return success;
+}
+
+int HostApplication::listPhrases()
+{
+    print (PhraseLibrary::getNames().joinIntoString ("\n") + "\n");
+    return success;
+}
+
+int HostApplication::readMidi (juce::MidiMessageSequence& sequence)
+{
+    juce::String error;
+    if (options.midiFile != juce::File())
+        return MidiFileLoader::load (options.midiFile, sequence, error) ? success : fail (fileFailed, error);
+
+    const auto name = options.phrase.isNotEmpty() ? options.phrase : juce::String ("demo");
+    if (! PhraseLibrary::create (name, sequence))
+        return fail (badArguments,
+                     "no phrase \"" + name + "\"; there are " + PhraseLibrary::getNames().joinIntoString (", "));
+    return success;
+}
+
+int HostApplication::render()
+{
+    juce::MidiMessageSequence sequence;
+    if (const int code = readMidi (sequence); code != success)
+        return code;
+
+    ParameterAssignments assignments;
+    juce::String error;
+    if (! parseAssignments (options.parameterValues, assignments, error))
+        return fail (badArguments, error);
+
+    auto instance = load();
+    if (instance == nullptr)
+        return loadFailed;
+
+    if (options.loadStateFile != juce::File() && ! StateFile::load (*instance, options.loadStateFile, error))
+        return fail (fileFailed, error);
+    if (! assignments.apply (*instance, error))
+        return fail (badArguments, error);
+
+    OfflineRenderer::Settings settings;
+    settings.sampleRate = options.sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.lengthSeconds = options.lengthSeconds.value_or (sequence.getEndTime() + releaseTailSeconds);
+    settings.nonRealtime = options.offline;
+    settings.transport = options.tempo.has_value();
+    settings.tempo = options.tempo.value_or (120.0);
+
+    const auto result = OfflineRenderer (settings).render (*instance, sequence);
+
+    if (! WavFileWriter::write (options.outputFile, result.audio, settings.sampleRate, options.bitsPerSample, error))
+        return fail (fileFailed, error);
+    if (options.midiOutFile != juce::File() &&
+        ! MidiEventLog::write (options.midiOutFile, result.midiOut, settings.sampleRate, error))
+        return fail (fileFailed, error);
+    if (options.saveStateFile != juce::File() && ! StateFile::save (*instance, options.saveStateFile, error))
+        return fail (fileFailed, error);
+
+    juce::String report;
+    report << "audioSeconds\t" << juce::String ((double) result.audio.getNumSamples() / settings.sampleRate, 6) << '\n'
+           << "processedSeconds\t" << juce::String ((double) result.samplesProcessed / settings.sampleRate, 6) << '\n'
+           << "processBlockSeconds\t" << juce::String (result.processSeconds, 6) << '\n'
+           << "realTimeFactor\t" << juce::String (result.getRealTimeFactor(), 2) << '\n'
+           << "midiOutEvents\t" << juce::String ((int) result.midiOut.size()) << '\n';
+    print (report);
+    return success;
+}
+
+int HostApplication::roundTrip()
+{
+    ParameterAssignments assignments;
+    juce::String error;
+    if (! parseAssignments (options.parameterValues, assignments, error))
+        return fail (badArguments, error);
+
+    auto original = load();
+    if (original == nullptr)
+        return loadFailed;
+
+    if (options.randomSeed.has_value())
+    {
+        // The host's own bypass switch and controls that are no part of the
+        // plug-in's sound (such as VST3's MIDI controller stand-ins) stay as they are.
+        auto skipped = options.skippedParameters;
+        for (const auto* parameter : original->getParameters())
+            if (! parameter->isAutomatable() || parameter == original->getBypassParameter())
+                skipped.insert (parameter->getParameterIndex());
+
+        const auto random =
+            ParameterAssignments::random (*options.randomSeed, original->getParameters().size(), skipped);
+        if (! random.apply (*original, error))
+            return fail (badArguments, error);
+    }
+    if (! assignments.apply (*original, error))
+        return fail (badArguments, error);
+
+    StateRoundTrip roundTrip (loader, options.sampleRate, options.blockSize);
+    juce::StringArray differences;
+    if (! roundTrip.run (*original, differences, error))
+        return fail (loadFailed, error);
+
+    if (options.saveStateFile != juce::File() &&
+        ! options.saveStateFile.replaceWithData (roundTrip.getSavedState().getData(),
+                                                 roundTrip.getSavedState().getSize()))
+        return fail (fileFailed, "cannot write " + options.saveStateFile.getFullPathName());
+
+    if (! differences.isEmpty())
+    {
+        std::cerr << differences.joinIntoString ("\n").toStdString() << std::endl;
+        return fail (stateMismatch,
+                     juce::String (differences.size()) + " parameter(s) differ after the state round trip");
+    }
+
+    print ("roundtrip\tok\t" + juce::String (original->getParameters().size()) + " parameters\n");
+    return success;
+}

@@ -1,0 +1,103 @@
+#include "OfflineRenderer.h"
+
+#include "HostPlayHead.h"
+
+#include <chrono>
+#include <cmath>
+
+double OfflineRenderer::Result::getRealTimeFactor() const
+{
+    const double audioSeconds = sampleRate > 0.0 ? (double) samplesProcessed / sampleRate : 0.0;
+    return processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0;
+}
+
+namespace
+{
+constexpr int settleMilliseconds = 50;
+}
+
+OfflineRenderer::OfflineRenderer (const Settings& s) : settings (s) {}
+
+void OfflineRenderer::prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    instance.enableAllBuses();
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+}
+
+void OfflineRenderer::settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    prepare (instance, sampleRate, blockSize);
+    const int channels = juce::jmax (1, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+    instance.releaseResources();
+
+    // Hosts pass some changes on from timers and asynchronous updates.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMilliseconds);
+}
+
+OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& instance,
+                                                 const juce::MidiMessageSequence& sequence) const
+{
+    const double rate = settings.sampleRate;
+    const int blockSize = settings.blockSize;
+    const auto totalSamples = (juce::int64) std::ceil (settings.lengthSeconds * rate);
+
+    HostPlayHead playHead (rate, settings.tempo);
+    instance.setPlayHead (settings.transport ? &playHead : nullptr);
+    instance.setNonRealtime (settings.nonRealtime);
+    prepare (instance, rate, blockSize);
+
+    const int outputs = instance.getTotalNumOutputChannels();
+    const int channels = juce::jmax (1, instance.getTotalNumInputChannels(), outputs);
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    Result result;
+    result.sampleRate = rate;
+    result.audio.setSize (juce::jmax (1, outputs), (int) totalSamples);
+    result.audio.clear();
+
+    int nextEvent = 0;
+    std::chrono::steady_clock::duration inside {};
+
+    for (juce::int64 start = 0; start < totalSamples; start += blockSize)
+    {
+        const auto end = start + blockSize;
+        buffer.clear();
+        midi.clear();
+
+        for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
+        {
+            const auto& message = sequence.getEventPointer (nextEvent)->message;
+            const auto sample =
+                juce::jmax ((juce::int64) 0, (juce::int64) std::llround (message.getTimeStamp() * rate));
+            if (sample >= end)
+                break;
+            midi.addEvent (message, (int) (sample - start));
+        }
+
+        playHead.setSamplePosition (start);
+
+        const auto before = std::chrono::steady_clock::now();
+        instance.processBlock (buffer, midi);
+        inside += std::chrono::steady_clock::now() - before;
+        result.samplesProcessed += blockSize;
+
+        const int keep = (int) juce::jmin ((juce::int64) blockSize, totalSamples - start);
+        for (int ch = 0; ch < outputs; ++ch)
+            result.audio.copyFrom (ch, (int) start, buffer, ch, 0, keep);
+
+        for (const auto metadata : midi)
+            result.midiOut.push_back ({ start + metadata.samplePosition, metadata.getMessage() });
+    }
+
+    instance.releaseResources();
+    instance.setPlayHead (nullptr);
+
+    result.processSeconds = std::chrono::duration<double> (inside).count();
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+// Plays a MIDI sequence through a plug-in block by block, with silent audio
+// inputs, and keeps the output audio, the MIDI the plug-in sent and the time
+// spent inside processBlock.
+class OfflineRenderer
+{
+public:
+    struct Settings
+    {
+        double sampleRate = 48000.0;
+        int blockSize = 512;
+        double lengthSeconds = 1.0;
+        bool nonRealtime = false;
+        bool transport = false; // a playing 4/4 transport at the tempo below
+        double tempo = 120.0;
+    };
+
+    struct MidiOutEvent
+    {
+        juce::int64 sample;
+        juce::MidiMessage message;
+    };
+
+    struct Result
+    {
+        juce::AudioBuffer<float> audio;
+        std::vector<MidiOutEvent> midiOut;
+        double sampleRate = 0.0;
+        juce::int64 samplesProcessed = 0; // whole blocks, so possibly past the audio's end
+        double processSeconds = 0.0;
+
+        // Audio seconds per second spent in processBlock.
+        double getRealTimeFactor() const;
+    };
+
+    explicit OfflineRenderer (const Settings& settings);
+
+    // The sequence's time stamps are in seconds.
+    Result render (juce::AudioPluginInstance& instance, const juce::MidiMessageSequence& sequence) const;
+
+    // Runs one block of silence so that parameter changes and restored state
+    // reach the plug-in's processing side, as they do in a playing host.
+    static void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
+
+private:
+    static void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
+
+    Settings settings;
+};

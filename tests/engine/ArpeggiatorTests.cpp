@@ -168,7 +168,9 @@ TEST_F (ArpFixture, StepsSendMidiAtFullVelocityUnlessTriggered)
     engine.processSample (l, r);
     for (const auto m : out.events)
         if (m.getMessage().isNoteOn())
+        {
             EXPECT_EQ (m.getMessage().getVelocity(), 63);
+        }
     EXPECT_EQ (arp().triggerVelocity, 1.0f);
 }
 

@@ -40,7 +40,9 @@ TEST (Adsr, AttackTimes)
         EXPECT_NEAR (ticksInState (env, true, c.attack, 0.0f, 0.5f, 0.0f, &last), c.ticks, c.tolerance) << c.attack;
         EXPECT_GT (last, 1.0f);
         if (c.attack == 0.0f && c.rate == 44100.0f)
+        {
             EXPECT_NEAR (last, 1.006f, 0.001f);
+        }
     }
 }
 

@@ -36,9 +36,13 @@ TEST (BlepPulseOscillator, FreshOscillatorRisesSixteenSamplesAfterItsEdge)
         else if (phase >= 0.5f)
             samplesAfterEdge = 0;
         if (samplesAfterEdge == 12)
+        {
             EXPECT_LT (out, 0.0f);
+        }
         if (samplesAfterEdge == 20)
+        {
             EXPECT_GT (out, 0.4f);
+        }
     }
     EXPECT_NEAR (out, 0.5f, 1e-6f);
 }

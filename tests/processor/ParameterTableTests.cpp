@@ -72,7 +72,9 @@ TEST (ParameterTable, IdentifiersAreUniqueAndStable)
         const auto& info = ParameterTable::get (i);
         EXPECT_TRUE (ids.insert (info.identifier).second) << i;
         if (info.attribute != nullptr)
+        {
             EXPECT_STREQ (info.identifier, info.attribute);
+        }
     }
     EXPECT_EQ (ParameterTable::numSavedParameters, 51);
 }

@@ -77,7 +77,9 @@ TEST_F (StateFixture, RoundTripIntoASecondInstance)
     second.core().setStateInformation (state.getData(), (int) state.getSize());
     for (int i = 0; i < numParameters; ++i)
         if (ParameterTable::get (i).attribute != nullptr)
+        {
             EXPECT_EQ (second.core().getParameter (i), core().getParameter (i)) << i;
+        }
     EXPECT_EQ (second.core().getCurrentProgramName(), "Bright");
     EXPECT_EQ (second.core().getCurrentProgramPath(), "/presets/Lead/Bright.psorvikx");
     EXPECT_EQ (second.core().getEngineParameters().tuningTable[60], 60.25f);

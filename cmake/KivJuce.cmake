@@ -31,13 +31,28 @@ function(kiv_use_juce_headers target)
     endforeach()
 endfunction()
 
-# The JUCE modules compiled once for the tests and benchmarks.
+# The JUCE modules compiled once for the tests, the benchmarks and the
+# headless host, with JUCE's hosting of VST3, LV2 and VST 2 plug-ins.
 add_library(kiv_juce_runtime STATIC)
 target_link_libraries(kiv_juce_runtime
-    PRIVATE juce::juce_audio_utils
+    PRIVATE juce::juce_audio_processors juce::juce_audio_formats
     PUBLIC kiv_juce_config juce::pkgconfig_JUCE_IMG_LINUX_DEPS) # JUCE's own targets add the image libraries themselves
 target_compile_definitions(kiv_juce_runtime
-    PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1 # tests run the message loop for a while
+    PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_PLUGINHOST_VST=1
+        JUCE_MODAL_LOOPS_PERMITTED=1 # tests and the host run the message loop for a while
     INTERFACE $<TARGET_PROPERTY:kiv_juce_runtime,COMPILE_DEFINITIONS>)
 target_include_directories(kiv_juce_runtime SYSTEM
     INTERFACE $<TARGET_PROPERTY:kiv_juce_runtime,INCLUDE_DIRECTORIES>)
+
+# JUCE's VST 2 host includes pluginterfaces/vst2.x/; these shims take the
+# interface from Debian's clean-room fst headers, with the host-side speaker
+# arrangement given room for eight speakers.
+target_include_directories(kiv_juce_runtime SYSTEM PRIVATE "${PROJECT_SOURCE_DIR}/tools/vst2-host-shim")
+
+# fst notes open questions about its sources with #warning, which no pragma
+# silences; the JUCE source that includes it is built without them.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
+    TARGET_DIRECTORY kiv_juce_runtime PROPERTIES COMPILE_OPTIONS "-Wno-cpp")

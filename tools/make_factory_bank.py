@@ -512,13 +512,36 @@ def quote(cell):
     return cell
 
 
+def write_preset(bank_path, sound, path):
+    """Writes one program of the bank as the plug-in writes its factory presets:
+    the bank's root and controller map, then the program on its own."""
+    import xml.etree.ElementTree as ElementTree
+
+    root = ElementTree.parse(bank_path).getroot()
+    programs = root.find("programs")
+    category, _, name = sound.rpartition("\\")
+    for program in programs:
+        if program.get("category") == category and program.get("programname") == name:
+            root.remove(programs)
+            single = ElementTree.SubElement(root, "programs")
+            single.append(program)
+            ElementTree.ElementTree(root).write(path, encoding="UTF-8", xml_declaration=True)
+            return 0
+    print("make_factory_bank: no sound %s in %s" % (sound, bank_path), file=sys.stderr)
+    return 2
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--check", action="store_true", help="only compare with the file on disk")
     parser.add_argument("--list", action="store_true", help="print the sounds")
     parser.add_argument("--tidy", action="store_true", help="line up the columns of the design tables")
     parser.add_argument("--output", default=OUTPUT, help="where to write the bank")
+    parser.add_argument("--preset", nargs=2, metavar=("CATEGORY\\NAME", "FILE"),
+                        help="write one sound of the bank as a preset file, as the plug-in exports it")
     args = parser.parse_args()
+    if args.preset:
+        return write_preset(args.output, *args.preset)
     if args.tidy:
         for name in sorted(os.listdir(BANK_DIR)):
             if name.endswith(".csv"):

@@ -2,26 +2,12 @@
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-struct BenchmarkScene::PlayHead : public juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (true);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (ppq);
-        return info;
-    }
-    double ppq = 0.0;
-};
-
 BenchmarkScene::BenchmarkScene (double rate, bool fullLoad)
-    : sampleRate (rate), core (std::make_unique<KivCore>()), playHead (std::make_unique<PlayHead>()),
-      arpeggiated (fullLoad)
+    : sampleRate (rate), core (std::make_unique<KivCore>()), arpeggiated (fullLoad)
 {
     core->setRateAndBufferSizeDetails (rate, blockSize);
-    core->setPlayHead (playHead.get());
+    transport.playing = true;
+    core->setPlayHead (&transport);
 
     const std::pair<int, float> sound[] = {
         { dcopulseenabled, 1.0f },
@@ -77,7 +63,7 @@ void BenchmarkScene::renderBlock()
     buffer.clear();
     core->processBlock (buffer, midi);
     midi.clear();
-    playHead->ppq += blockSize / sampleRate * 2.0;
+    transport.advance (blockSize, sampleRate);
 }
 
 int BenchmarkScene::countSoundingVoices()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivCore.h"
+#include "TestTransport.h"
 
 #include <memory>
 
@@ -24,9 +25,8 @@ public:
     const double sampleRate;
 
 private:
-    struct PlayHead;
     std::unique_ptr<KivCore> core;
-    std::unique_ptr<PlayHead> playHead;
+    TestTransport transport;
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
     bool arpeggiated;

@@ -1,27 +1,11 @@
 #include "AudioThreadMonitor.h"
 #include "KivCore.h"
 #include "SignalAnalysis.h"
+#include "TestTransport.h"
 
 #include <gtest/gtest.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-
-namespace
-{
-struct PlayingTransport : public juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (180.0);
-        info.setIsPlaying (true);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (ppq);
-        return info;
-    }
-    double ppq = 0.0;
-};
-} // namespace
 
 // Twelve voices, both chorus units and the arpeggiator at its fastest synced
 // rate: after the first block the processing road neither allocates nor takes
@@ -29,7 +13,9 @@ struct PlayingTransport : public juce::AudioPlayHead
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksAfterTheFirstBlock)
 {
     KivCore core;
-    PlayingTransport transport;
+    TestTransport transport;
+    transport.bpm = 180.0;
+    transport.playing = true;
     core.setRateAndBufferSizeDetails (48000.0, 512);
     core.setPlayHead (&transport);
     const std::pair<int, float> sound[] = { { maxpoly, 1.0f },        { chorus1enable, 1.0f }, { chorus2enable, 1.0f },
@@ -69,7 +55,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksAfterTheFirstBlock)
             }
         }
         midiOut += midi.getNumEvents();
-        transport.ppq += 512.0 / 48000.0 * 3.0;
+        transport.advance (512, 48000.0);
         ASSERT_TRUE (SignalAnalysis::allFinite (
             std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 512)));
     }

@@ -1,24 +1,5 @@
 #include "ProcessorHarness.h"
 
-struct ProcessorHarness::PlayHead : public juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setIsPlaying (playing);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (ppq);
-        info.setTimeInSamples (samples);
-        return info;
-    }
-
-    double bpm = 120.0;
-    bool playing = false;
-    double ppq = 0.0;
-    juce::int64 samples = 0;
-};
-
 ProcessorHarness::ProcessorHarness (double rate, int block)
     : sampleRate (rate), blockSize (block), processor (std::make_unique<KivCore>())
 {
@@ -57,7 +38,7 @@ void ProcessorHarness::setTransport (double bpm, bool playing)
 {
     if (playHead == nullptr)
     {
-        playHead = std::make_unique<PlayHead>();
+        playHead = std::make_unique<TestTransport>();
         processor->setPlayHead (playHead.get());
     }
     playHead->bpm = bpm;
@@ -90,11 +71,7 @@ std::vector<float> ProcessorHarness::render (int samples, std::vector<float>* ri
             right->insert (right->end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
 
         if (playHead != nullptr)
-        {
-            playHead->samples += n;
-            if (playHead->playing)
-                playHead->ppq += n / sampleRate * playHead->bpm / 60.0;
-        }
+            playHead->advance (n, sampleRate);
         position += n;
         done += n;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivCore.h"
+#include "TestTransport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,9 +40,8 @@ public:
     int blockSize;
 
 private:
-    struct PlayHead;
     std::unique_ptr<KivCore> processor;
-    std::unique_ptr<PlayHead> playHead;
+    std::unique_ptr<TestTransport> playHead;
     juce::MidiBuffer pending;
     int position = 0;
 };

@@ -27,14 +27,14 @@ for load in voices full; do
     echo "$load: $collected instructions per second of audio"
 done
 
-echo "== Held 12-note chord in the headless host"
+echo "== Held 12-note chord in the headless host (two seconds, every note sounding)"
 host="$build/tools/kiv-host"
 vst3="$build/processor/KivSorvikV2_artefacts/Release/VST3/KIV-SORVIK-V2.vst3"
 sound="4=1,5=1,6=1,7=0.8,8=0.3,1=0.3,2=0.6,3=1,24=0.6,26=0.5,10=0.55,11=0.9,13=0.4,14=0.3,19=1,20=0.1,22=0.7,16=0.3,50=1"
-ours=$("$host" render "$vst3" --phrase chord12 --rate 48000 --block 512 --length 10 --set "$sound" \
+ours=$("$host" render "$vst3" --phrase chord12 --rate 48000 --block 512 --length 2 --set "$sound" \
     --out "$home/ours.wav" | sed -n 's/^realTimeFactor\t//p')
 echo "KIV Sorvik-V2 (VST3): real-time factor $ours"
-peer=$("$host" render http://zynaddsubfx.sourceforge.net --phrase chord12 --rate 48000 --block 512 --length 10 \
+peer=$("$host" render http://zynaddsubfx.sourceforge.net --phrase chord12 --rate 48000 --block 512 --length 2 \
     --out "$home/peer.wav" 2>/dev/null | sed -n 's/^realTimeFactor\t//p')
 echo "ZynAddSubFX (LV2, default patch): real-time factor $peer"
 awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio (ours / peer): %.2f\n", a / b }'

@@ -52,8 +52,6 @@ KivCore::KivCore()
     setCurrentProgram (0);
     program->setParameter (midilearn, 0.0f);
     lastTouchedParameter = 0;
-    nextEvent = juce::MidiMessage (0xf0, 0.0);
-    currentEvent = juce::MidiMessage (0xf0, 0.0);
     lastBpm = 120.0f;
     messageGuard = std::make_shared<MessageGuard>();
     notifier = std::make_unique<AutomationNotifier> (*this, getCallbackLock(), messageGuard);
@@ -260,9 +258,8 @@ void KivCore::readNextEvent (juce::MidiBufferIterator& iterator, const juce::Mid
     hasNextEvent = iterator != end;
     if (! hasNextEvent)
         return;
-    const auto metadata = *iterator;
-    nextEvent = metadata.getMessage();
-    nextEventPosition = metadata.samplePosition;
+    nextEvent = *iterator;
+    nextEventPosition = nextEvent.samplePosition;
     ++iterator;
 }
 
@@ -275,6 +272,14 @@ void KivCore::handleMidiEvents (juce::MidiBufferIterator& iterator, const juce::
         readNextEvent (iterator, end);
         dispatch (currentEvent);
     }
+}
+
+void KivCore::dispatch (const juce::MidiMessageMetadata& event)
+{
+    // Everything the processor acts on is three bytes at the most; longer
+    // messages (system exclusive) are ignored.
+    if (event.numBytes >= 1 && event.numBytes <= 3)
+        dispatch (juce::MidiMessage (event.data, event.numBytes));
 }
 
 void KivCore::dispatch (const juce::MidiMessage& m)

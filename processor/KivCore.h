@@ -102,6 +102,7 @@ public:
 
 private:
     void handleMidiEvents (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end, int sampleIndex);
+    void dispatch (const juce::MidiMessageMetadata& event);
     void dispatch (const juce::MidiMessage& message);
     void handleController (int controller, int value);
     void readNextEvent (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end);
@@ -116,8 +117,10 @@ private:
     int nextEventPosition = 0;
     bool hasNextEvent = false;
     std::atomic<int> lastTouchedParameter { 0 };
-    juce::MidiMessage nextEvent;
-    juce::MidiMessage currentEvent;
+    // Views into the block's MIDI buffer, which outlives the block: nothing is
+    // copied, so even a long system-exclusive message costs no allocation.
+    juce::MidiMessageMetadata nextEvent;
+    juce::MidiMessageMetadata currentEvent;
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
     float lastBpm = 120.0f;
     std::unique_ptr<MidiOutBuffer> midiOut;

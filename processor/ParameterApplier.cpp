@@ -12,6 +12,20 @@ float exponential (float base, float v)
 {
     return std::exp (v * std::log (base));
 }
+
+// Gains grow exponentially with their value; a stored value far beyond 0..1
+// (only a document can hold one) would overflow the sound, so such values act
+// as if they were at most one unit outside the range.
+float gainValue (float v)
+{
+    return juce::jlimit (-1.0f, 2.0f, v);
+}
+
+// The master high-pass is stable only for coefficients inside (-1, 1).
+float stableCoefficient (float c)
+{
+    return juce::jlimit (-0.9999f, 0.9999f, c);
+}
 } // namespace
 
 void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate)
@@ -24,15 +38,16 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
     {
         case dcolfovalue: params.setDcoLfoValue (v); break;
         case dcopwmvalue: P[n] = v < 0.25f ? std::pow (4.0f * v, 2.0f) * 0.25f : v; break;
-        case dconoisevolume: params.noiseLevel = (exponential (20.0f, v) - 1.0f) / 19.0f; break;
+        case dconoisevolume: params.noiseLevel = (exponential (20.0f, gainValue (v)) - 1.0f) / 19.0f; break;
         case hpfvalue:
-            engine.masterHighPass->coefficient = 0.9999f - (exponential (20.0f, v) - 1.0f) / 19.0f * 0.999f * 0.4f;
+            engine.masterHighPass->coefficient =
+                stableCoefficient (0.9999f - (exponential (20.0f, v) - 1.0f) / 19.0f * 0.999f * 0.4f);
             break;
-        case filterresonance: params.resonance = std::pow (2.0f, v) - 1.0f; break;
+        case filterresonance: params.resonance = std::pow (2.0f, gainValue (v)) - 1.0f; break;
         case filterenvelopevalue: params.setFilterEnvelopeValue (v); break;
         case filtermodulationvalue: params.setFilterModulationValue (v); break;
         case filterkeyboardvalue: P[n] = std::min (1.0f, (std::pow (4.0f, 1.1f * v) - 1.0f) / 3.0f); break;
-        case volume: P[n] = (std::pow (20.0f, v) - 1.0f) * 4.0f / 20.0f; break;
+        case volume: P[n] = (std::pow (20.0f, gainValue (v)) - 1.0f) * 4.0f / 20.0f; break;
         case octavetranspose:
             switch (truncateToInt (2.0f * v + 0.5f))
             {

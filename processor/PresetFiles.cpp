@@ -1,47 +1,17 @@
 #include "PresetFiles.h"
 
+#include "DocumentCheck.h"
 #include "KivCore.h"
 #include "KivResources.h"
 #include "SettingsStore.h"
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 namespace
 {
 constexpr juce::uint32 binaryMagic = 0x21324356;
-
-// Our documents are five elements deep; the parser recurses once per level.
-constexpr int maxElementDepth = 64;
-
-bool hasDeclarations (const juce::String& text)
-{
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-}
-
-// A conservative upper bound of the element nesting: comments, processing
-// instructions and end tags close nothing they did not open.
-bool isNestedTooDeeply (const juce::String& text)
-{
-    int depth = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (c == '<')
-        {
-            const auto next = *p;
-            if (next == '/')
-                depth = std::max (0, depth - 1);
-            else if (next != '?' && next != '!' && ++depth > maxElementDepth)
-                return true;
-        }
-        else if (c == '/' && *p == '>')
-        {
-            depth = std::max (0, depth - 1);
-        }
-    }
-    return false;
-}
 
 juce::String canonicalPath (const juce::File& f)
 {
@@ -75,11 +45,11 @@ void collectPresets (const juce::File& folder, std::set<juce::String>& visited, 
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> PresetFiles::parseDocument (const juce::String& text)
+std::unique_ptr<juce::XmlElement> PresetFiles::parseDocument (const char* utf8, size_t size)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes || hasDeclarations (text) || isNestedTooDeeply (text))
+    if (! DocumentCheck::isReadable (utf8, size))
         return {};
-    return juce::XmlDocument::parse (text);
+    return juce::XmlDocument::parse (juce::String::fromUTF8 (utf8, (int) size));
 }
 
 std::unique_ptr<juce::XmlElement> PresetFiles::parseBinaryDocument (const void* data, int sizeInBytes)
@@ -90,29 +60,35 @@ std::unique_ptr<juce::XmlElement> PresetFiles::parseBinaryDocument (const void* 
     const auto magic = juce::ByteOrder::littleEndianInt (data);
     const auto length =
         std::min ((int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)), sizeInBytes - 8);
-    if (magic != binaryMagic || length <= 0 || length > maxDocumentBytes)
+    if (magic != binaryMagic || length <= 0)
         return {};
-    return parseDocument (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, length));
+    const auto* text = static_cast<const char*> (data) + 8;
+    // The text ends at its terminator, if it has one within the length.
+    return parseDocument (text, strnlen (text, (size_t) length));
+}
+
+bool PresetFiles::readBounded (const juce::File& file, juce::MemoryBlock& data)
+{
+    // Only regular files, and never more than a document may hold: a pipe or a
+    // device named like a document must not stall or flood the reader.
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
+        return false;
+    juce::FileInputStream stream (file);
+    return stream.openedOk() &&
+           stream.readIntoMemoryBlock (data, (juce::int64) DocumentCheck::maxBytes + 1) <= DocumentCheck::maxBytes;
+}
+
+std::unique_ptr<juce::XmlElement> PresetFiles::readDocumentFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! readBounded (file, data))
+        return {};
+    return parseDocument (static_cast<const char*> (data.getData()), data.getSize());
 }
 
 bool PresetFiles::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
     return file.replaceWithText (document.toString(), false, false, "\n");
-}
-
-std::unique_ptr<juce::XmlElement> PresetFiles::readDocumentFile (const juce::File& file)
-{
-    // Only regular files, and never more than a document may hold: a pipe or a
-    // device named like a preset must not stall or flood the reader.
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
-        return {};
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return {};
-    juce::MemoryBlock data;
-    if (stream.readIntoMemoryBlock (data, maxDocumentBytes + 1) > (size_t) maxDocumentBytes)
-        return {};
-    return parseDocument (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
 }
 
 juce::File PresetFiles::folderInside (const juce::File& folder, const juce::String& subPath)

@@ -10,11 +10,11 @@ class KivCore;
 // and the built-in factory bank.
 struct PresetFiles
 {
-    // Documents larger than this are not read.
-    static constexpr int maxDocumentBytes = 4 * 1024 * 1024;
+    // Parses a document's UTF-8 text; nothing when DocumentCheck refuses it.
+    static std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t size);
 
-    // Parses a document, refusing oversized text and DTD or entity declarations.
-    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+    // Reads a whole file if it is a regular file no larger than a document may be.
+    static bool readBounded (const juce::File& file, juce::MemoryBlock& data);
 
     // The host's state block: JUCE's binary wrapping of the document text.
     static std::unique_ptr<juce::XmlElement> parseBinaryDocument (const void* data, int sizeInBytes);

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "DocumentCheck.h"
 #include "PresetFiles.h"
 
 namespace
@@ -38,6 +39,7 @@ SettingsStore::SettingsStore()
     options.ignoreCaseOfKeyNames = true;
     options.osxLibrarySubFolder = "Application Support";
     properties.setStorageParameters (options);
+    setAsideIfUnreadable();
     midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
 }
 
@@ -53,8 +55,20 @@ juce::File SettingsStore::getSettingsFile()
     return userSettings().getFile();
 }
 
+void SettingsStore::setAsideIfUnreadable()
+{
+    // A damaged file would stall or mislead the framework's reader; it is kept
+    // beside, under another name, and the settings start from their defaults.
+    const auto file = options.getDefaultFile();
+    juce::MemoryBlock data;
+    if (file.exists() && ! (PresetFiles::readBounded (file, data) &&
+                            DocumentCheck::isReadable (static_cast<const char*> (data.getData()), data.getSize())))
+        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
+}
+
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 {
+    setAsideIfUnreadable();
     auto& settings = userSettings();
     settings.reload();
     settings.setValue (key, value);

@@ -44,6 +44,7 @@ public:
 
 private:
     juce::PropertiesFile& userSettings();
+    void setAsideIfUnreadable();
     // Several instances share the file: reread it before changing a key so one
     // instance does not undo another's.
     void storeValue (const juce::String& key, const juce::var& value);

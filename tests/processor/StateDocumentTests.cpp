@@ -221,24 +221,29 @@ TEST_F (StateFixture, UnreadableDocumentsChangeNothing)
     core().changeProgramName (0, "Kept");
     core().getVoiceTuningTable()[0].setCutoff (0.9f);
 
-    const juce::String bad[] = {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    const std::string bad[] = {
         "<kiv><programs><program filtercutoff=\"0.9\"/></programs>",
         "<!DOCTYPE kiv [<!ENTITY a \"x\">]><kiv><programs><program filtercutoff=\"0.9\"/></programs></kiv>",
-        juce::String::repeatedString ("<a>", 100000) + "<kiv/>",
+        deep + "<kiv/>",
         "<other><programs><program filtercutoff=\"0.9\"/></programs></other>",
         "<kiv><programs/></kiv>",
+        "<kiv><?x?>y<programs><program filtercutoff=\"0.9\"/></programs></kiv>",
+        "<kiv><programs><program programname=\"\xff\" filtercutoff=\"0.9\"/></programs></kiv>",
     };
     for (const auto& text : bad)
     {
         juce::MemoryBlock block;
         juce::MemoryOutputStream out (block, false);
         out.writeInt (0x21324356);
-        out.writeInt (text.getNumBytesAsUTF8() + 1);
-        out << text;
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
         out.writeByte (0);
         out.flush();
         core().setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (core().getParameter (filtercutoff), 0.3f) << text.substring (0, 40);
+        EXPECT_EQ (core().getParameter (filtercutoff), 0.3f) << text.substr (0, 40);
         EXPECT_EQ (core().getCurrentProgramName(), "Kept");
     }
     // Every load resets the voice tunings first, whatever it holds.

@@ -1,0 +1,92 @@
+#include "DocumentCheck.h"
+#include "ProcessorHarness.h"
+#include "SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+TEST (DocumentCheck, WhatMayReachTheParser)
+{
+    struct Case
+    {
+        std::string text;
+        bool readable;
+    };
+    std::string deep, selfClosingTrick;
+    for (int i = 0; i < 100; ++i)
+    {
+        deep += "<a>";
+        selfClosingTrick += "<a>/>";
+    }
+    const Case cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kiv version=\"1.1\"><programs/></kiv>", true },
+        { "\xef\xbb\xbf<kiv><!-- a > b --><![CDATA[<x>]]></kiv>", true },
+        { "<kiv name=\"a > b\" other='x/>'><programs/></kiv>", true },
+        { "<kiv>caf\xc3\xa9</kiv>", true },
+        { "<kiv><?x?>y</kiv>", false },
+        { "<!DOCTYPE kiv [<!ENTITY a \"b\">]><kiv/>", false },
+        { "<kiv>\xff</kiv>", false },
+        { "<kiv>\xc3</kiv>", false },
+        { deep + "<kiv/>", false },
+        { selfClosingTrick, false },
+        { "<kiv", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (DocumentCheck::isReadable (c.text.data(), c.text.size()), c.readable) << c.text.substr (0, 40);
+    EXPECT_FALSE (
+        DocumentCheck::isReadable (std::string (DocumentCheck::maxBytes + 1, ' ').data(), DocumentCheck::maxBytes + 1));
+}
+
+TEST (DocumentCheck, DamagedSettingsFileIsSetAside)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/QuillonSoundWorks");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("KIV-Sorvik.xml");
+    file.replaceWithText ("<PROPERTIES><?x?>y<VALUE name=\"scale\" val=\"2\"/></PROPERTIES>");
+    {
+        SettingsStore settings;
+        EXPECT_EQ (settings.getEditorScale(), 1.0);
+        EXPECT_TRUE (folder.getChildFile ("KIV-Sorvik.xml.unreadable").existsAsFile());
+        settings.setEditorScale (1.5f);
+    }
+    SettingsStore again;
+    EXPECT_EQ (again.getEditorScale(), 1.5);
+    folder.deleteRecursively();
+}
+
+// Values far outside 0..1 can only come from a document, and must not make
+// the sound overflow.
+TEST (DocumentCheck, ExtremeStoredValuesKeepTheSoundFinite)
+{
+    const float extremes[] = { 3.0e38f, -3.0e38f, 1.0e6f, 40.0f, 2.0f, -1.0f };
+    for (int index : { dconoisevolume, hpfvalue, filterresonance, volume, dcolfovalue, adsrattack, adsrsustain,
+                       filterenvelopevalue, filtermodulationvalue, lforate, lfodelaytime, masterfinetune })
+    {
+        for (float value : extremes)
+        {
+            ProcessorHarness h;
+            h.setParameters ({ { vcamode, 1.0f }, { index, value } });
+            for (int note : { 48, 55, 60, 64 })
+                h.noteOn (0, note);
+            const auto out = h.render (22050);
+            ASSERT_TRUE (SignalAnalysis::allFinite (out)) << index << " at " << value;
+        }
+    }
+}
+
+TEST (DocumentCheck, LongSystemExclusiveMessagesAreIgnored)
+{
+    ProcessorHarness h;
+    const juce::uint8 sysex[] = { 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c };
+    h.event (0, juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)));
+    h.noteOn (1, 60);
+    h.render (4);
+    EXPECT_TRUE (h.core().getEngine().voiceAllocator->getVoice (0).keyDown);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

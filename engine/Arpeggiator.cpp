@@ -216,6 +216,9 @@ void Arpeggiator::reset()
 {
     patternLength = 0;
     numHeldNotes = 0;
+    // The last build's keys go too, or a rebuild while hold is on would bring
+    // back a pattern that panic silenced.
+    heldCount = 0;
     for (int i = 0; i < numVoices; ++i)
         voices[i].reset();
 }

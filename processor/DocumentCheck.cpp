@@ -88,10 +88,23 @@ bool hasSafeStructure (const char* p, const char* end)
     }
     return true;
 }
+
+// Markup from its first character on, with no zero byte inside: anything else
+// would be read by the framework as some other (binary) format.
+bool isText (const char* p, const char* end)
+{
+    if (std::memchr (p, 0, (std::size_t) (end - p)) != nullptr)
+        return false;
+    if (startsWith (p, end, "\xef\xbb\xbf"))
+        p += 3;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    return p < end && *p == '<';
+}
 } // namespace
 
 bool DocumentCheck::isReadable (const char* utf8, std::size_t size)
 {
-    return size <= maxBytes && juce::CharPointer_UTF8::isValidString (utf8, (int) size) &&
+    return size <= maxBytes && isText (utf8, utf8 + size) && juce::CharPointer_UTF8::isValidString (utf8, (int) size) &&
            hasSafeStructure (utf8, utf8 + size);
 }

@@ -3,8 +3,9 @@
 #include <cstddef>
 
 // Decides whether text from outside (host state, preset and settings files)
-// may go to the framework's XML parser. Refused: more than maxBytes, invalid
-// UTF-8, DTD or entity declarations, processing instructions after the XML
+// may go to the framework's XML parser. Refused: more than maxBytes, text that
+// does not start with markup or holds a zero byte, invalid UTF-8, DTD or
+// entity declarations, processing instructions after the XML
 // declaration (the parser loops on some), and nesting deeper than the
 // parser's recursion can take.
 struct DocumentCheck

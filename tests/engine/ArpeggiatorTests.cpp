@@ -251,3 +251,17 @@ TEST_F (ArpFixture, ExternalTriggerWithoutClockNeverSteps)
     engine.noteOn (60, 1.0f);
     EXPECT_TRUE (playSteps (1).empty());
 }
+
+TEST_F (ArpFixture, PanicLeavesNothingForARebuildToBringBack)
+{
+    configure (1.0f, 0.0f, 0.0f);
+    arp().setHold (true);
+    for (int key : { 48, 55, 60 })
+        engine.noteOn (key, 1.0f);
+    for (int key : { 48, 55, 60 })
+        engine.noteOff (key);
+    arp().reset();
+    engine.params->parameters[arpmode] = 0.0f;
+    engine.rebuildArpPattern();
+    EXPECT_TRUE (pattern().empty());
+}

@@ -33,6 +33,9 @@ TEST (DocumentCheck, WhatMayReachTheParser)
         { deep + "<kiv/>", false },
         { selfClosingTrick, false },
         { "<kiv", false },
+        { std::string ("<kiv>\0</kiv>", 12), false },
+        { "PROP binary", false },
+        { "", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (DocumentCheck::isReadable (c.text.data(), c.text.size()), c.readable) << c.text.substr (0, 40);

@@ -27,7 +27,7 @@ juce::File fileArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-const juce::StringArray commands { "info", "render", "roundtrip", "phrases", "help" };
+const juce::StringArray commands { "info", "render", "roundtrip", "validate", "phrases", "help" };
 } // namespace
 
 juce::String CommandLineOptions::getUsage()
@@ -40,6 +40,9 @@ juce::String CommandLineOptions::getUsage()
            "           [--load-state FILE] [--save-state FILE] [--midi-out FILE.txt] [--lv2-path FOLDERS]\n"
            "  kiv-host roundtrip <plug-in> [--set INDEX=VALUE,...]... [--random SEED] [--skip INDEX,...]\n"
            "           [--save-state FILE] [--rate HZ] [--block SAMPLES] [--lv2-path FOLDERS]\n"
+           "  kiv-host validate <plug-in> [--seed N] [--blocks N] [--time-limit SECONDS]\n"
+           "           [--inject nan|peak|held] [--panic press|set] [--arp-after-panic]\n"
+           "           [--lv2-path FOLDERS]\n"
            "  kiv-host phrases\n"
            "\n"
            "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
@@ -47,13 +50,18 @@ juce::String CommandLineOptions::getUsage()
            "Parameter values are normalised (0 to 1). --tempo gives the plug-in a playing 4/4 transport.\n"
            "--random sets every automatable parameter but the host's bypass; --skip leaves out\n"
            "indexes and ranges (such as 57-2136).\n"
+           "validate drives the plug-in as hosts do, under load, with faults and bad input, and\n"
+           "checks every block; --seed repeats a run, --blocks sets the length of its random part,\n"
+           "--inject plants a fault to show that the checks catch it; --panic set sends \"Panic\" as\n"
+           "one value instead of pressed and released; --arp-after-panic adds a check that a held\n"
+           "arpeggio stays silent after \"Panic\" when its mode changes.\n"
            "Exit codes: 0 success, 1 bad arguments, 2 the plug-in did not load, 3 the state did not\n"
-           "round-trip, 4 a file could not be read or written.\n";
+           "round-trip, 4 a file could not be read or written, 5 a validation check failed.\n";
 }
 
 bool CommandLineOptions::needsValue (const juce::String& option) const
 {
-    return option != "--offline";
+    return option != "--offline" && option != "--arp-after-panic";
 }
 
 bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String& error)
@@ -106,7 +114,8 @@ bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String
             return false;
     }
 
-    const bool needsPlugin = command == "info" || command == "render" || command == "roundtrip";
+    const bool needsPlugin =
+        command == "info" || command == "render" || command == "roundtrip" || command == "validate";
     if (needsPlugin && target.isEmpty())
     {
         error = command + " needs a plug-in";
@@ -188,6 +197,38 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
             return bad ("a whole number");
         randomSeed = (juce::int64) number;
     }
+    else if (option == "--seed")
+    {
+        if (! parseWhole (value, number) || std::abs (number) > 9.0e15)
+            return bad ("a whole number");
+        seed = (juce::int64) number;
+    }
+    else if (option == "--blocks")
+    {
+        if (! parseWhole (value, number) || number < 0.0 || number > 1.0e7)
+            return bad ("a number of blocks from 0 to 10000000");
+        validationBlocks = (int) number;
+    }
+    else if (option == "--time-limit")
+    {
+        if (! parseNumber (value, number) || number <= 0.0 || number > 86400.0)
+            return bad ("a time in seconds, above 0 and at most 86400");
+        timeLimitSeconds = number;
+    }
+    else if (option == "--inject")
+    {
+        if (value != "nan" && value != "peak" && value != "held")
+            return bad ("nan, peak or held");
+        injectedFault = value;
+    }
+    else if (option == "--panic")
+    {
+        if (value != "press" && value != "set")
+            return bad ("press or set");
+        panicBySingleValue = value == "set";
+    }
+    else if (option == "--arp-after-panic")
+        arpeggioAfterPanic = true;
     else if (option == "--skip")
     {
         for (const auto& item : juce::StringArray::fromTokens (value, ",", {}))

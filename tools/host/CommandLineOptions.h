@@ -36,6 +36,14 @@ public:
     std::optional<juce::int64> randomSeed;
     std::set<int> skippedParameters;
 
+    // validate
+    std::optional<juce::int64> seed; // by default one from the clock, printed
+    int validationBlocks = 3000;
+    double timeLimitSeconds = 150.0;
+    juce::String injectedFault;
+    bool panicBySingleValue = false;
+    bool arpeggioAfterPanic = false;
+
 private:
     bool parseOption (const juce::String& option, const juce::String& value, juce::String& error);
     bool needsValue (const juce::String& option) const;

@@ -6,6 +6,7 @@
 #include "ParameterAssignments.h"
 #include "PhraseLibrary.h"
 #include "PluginInfoPrinter.h"
+#include "PluginValidator.h"
 #include "StateFile.h"
 #include "StateRoundTrip.h"
 #include "WavFileWriter.h"
@@ -40,6 +41,8 @@ int HostApplication::run()
         return render();
     if (options.command == "roundtrip")
         return roundTrip();
+    if (options.command == "validate")
+        return validate();
     if (options.command == "phrases")
         return listPhrases();
 
@@ -190,4 +193,32 @@ int HostApplication::roundTrip()
 
     print ("roundtrip\tok\t" + juce::String (original->getParameters().size()) + " parameters\n");
     return success;
+}
+
+int HostApplication::validate()
+{
+    juce::String error;
+    if (! loader.locate (options.target, options.lv2SearchPath, error))
+        return fail (loadFailed, error);
+
+    PluginValidator::Settings settings;
+    settings.seed = options.seed.value_or (juce::Time::currentTimeMillis() % 1000000000);
+    settings.blocks = options.validationBlocks;
+    settings.timeLimitSeconds = options.timeLimitSeconds;
+    settings.injectedFault = options.injectedFault;
+    settings.timeLimitExitCode = validationFailed;
+    settings.panicBySingleValue = options.panicBySingleValue;
+    settings.arpeggioAfterPanic = options.arpeggioAfterPanic;
+
+    // The seed comes first, so that even a crash leaves it to repeat the run with.
+    print ("validate\tseed\t" + juce::String (settings.seed) + "\t" + loader.getDescription().pluginFormatName + "\t" +
+           loader.getDescription().name + "\n");
+
+    PluginValidator validator (loader, settings, [] (const juce::String& line) { print (line + "\n"); });
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    juce::String failure;
+    const bool passed = validator.run (failure);
+    print (validator.summarise (passed, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0) + "\n");
+
+    return passed ? success : fail (validationFailed, "validate: FAIL: " + failure);
 }

@@ -14,7 +14,8 @@ public:
         badArguments = 1,
         loadFailed = 2,
         stateMismatch = 3,
-        fileFailed = 4
+        fileFailed = 4,
+        validationFailed = 5
     };
 
     explicit HostApplication (const CommandLineOptions& options);
@@ -25,6 +26,7 @@ private:
     int info();
     int render();
     int roundTrip();
+    int validate();
     int listPhrases();
 
     std::unique_ptr<juce::AudioPluginInstance> load();

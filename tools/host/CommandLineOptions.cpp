@@ -1,27 +1,12 @@
 #include "CommandLineOptions.h"
 
-#include <cerrno>
+#include "NumberText.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-bool parseNumber (const juce::String& text, double& number)
-{
-    const auto utf8 = text.trim().toStdString();
-    if (utf8.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtod (utf8.c_str(), &end);
-    return errno == 0 && end == utf8.c_str() + utf8.size() && std::isfinite (number);
-}
-
-bool parseWhole (const juce::String& text, double& number)
-{
-    return parseNumber (text, number) && number == std::floor (number);
-}
-
 juce::File fileArgument (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -147,31 +132,31 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
         lv2SearchPath = value;
     else if (option == "--rate")
     {
-        if (! parseNumber (value, number) || number < 8000.0 || number > 768000.0)
+        if (! NumberText::parseFinite (value, number) || number < 8000.0 || number > 768000.0)
             return bad ("a sample rate from 8000 to 768000 Hz");
         sampleRate = number;
     }
     else if (option == "--block")
     {
-        if (! parseWhole (value, number) || number < 1.0 || number > 65536.0)
+        if (! NumberText::parseWhole (value, number) || number < 1.0 || number > 65536.0)
             return bad ("a block size from 1 to 65536 samples");
         blockSize = (int) number;
     }
     else if (option == "--length")
     {
-        if (! parseNumber (value, number) || number <= 0.0 || number > 3600.0)
+        if (! NumberText::parseFinite (value, number) || number <= 0.0 || number > 3600.0)
             return bad ("a length in seconds, above 0 and at most 3600");
         lengthSeconds = number;
     }
     else if (option == "--bits")
     {
-        if (! parseWhole (value, number) || (number != 32.0 && number != 24.0))
+        if (! NumberText::parseWhole (value, number) || (number != 32.0 && number != 24.0))
             return bad ("32 or 24");
         bitsPerSample = (int) number;
     }
     else if (option == "--tempo")
     {
-        if (! parseNumber (value, number) || number < 1.0 || number > 999.0)
+        if (! NumberText::parseFinite (value, number) || number < 1.0 || number > 999.0)
             return bad ("a tempo from 1 to 999 beats per minute");
         tempo = number;
     }
@@ -193,25 +178,25 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
         parameterValues.add (value);
     else if (option == "--random")
     {
-        if (! parseWhole (value, number))
+        if (! NumberText::parseWhole (value, number))
             return bad ("a whole number");
         randomSeed = (juce::int64) number;
     }
     else if (option == "--seed")
     {
-        if (! parseWhole (value, number) || std::abs (number) > 9.0e15)
+        if (! NumberText::parseWhole (value, number) || std::abs (number) > 9.0e15)
             return bad ("a whole number");
         seed = (juce::int64) number;
     }
     else if (option == "--blocks")
     {
-        if (! parseWhole (value, number) || number < 0.0 || number > 1.0e7)
+        if (! NumberText::parseWhole (value, number) || number < 0.0 || number > 1.0e7)
             return bad ("a number of blocks from 0 to 10000000");
         validationBlocks = (int) number;
     }
     else if (option == "--time-limit")
     {
-        if (! parseNumber (value, number) || number <= 0.0 || number > 86400.0)
+        if (! NumberText::parseFinite (value, number) || number <= 0.0 || number > 86400.0)
             return bad ("a time in seconds, above 0 and at most 86400");
         timeLimitSeconds = number;
     }
@@ -237,8 +222,8 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
             double last = 0.0;
             const auto firstText = item.upToFirstOccurrenceOf ("-", false, false);
             const auto lastText = item.containsChar ('-') ? item.fromFirstOccurrenceOf ("-", false, false) : firstText;
-            if (! parseWhole (firstText, number) || ! parseWhole (lastText, last) || number < 0.0 || last < number ||
-                last > 1.0e6)
+            if (! NumberText::parseWhole (firstText, number) || ! NumberText::parseWhole (lastText, last) ||
+                number < 0.0 || last < number || last > 1.0e6)
                 return bad ("parameter indexes or ranges (such as 57-2136) separated by commas");
             for (int index = (int) number; index <= (int) last; ++index)
                 skippedParameters.insert (index);

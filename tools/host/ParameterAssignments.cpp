@@ -1,21 +1,6 @@
 #include "ParameterAssignments.h"
 
-#include <cerrno>
-#include <cstdlib>
-
-namespace
-{
-bool parseNumber (const juce::String& text, double& number)
-{
-    const auto utf8 = text.trim().toStdString();
-    if (utf8.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtod (utf8.c_str(), &end);
-    return errno == 0 && end == utf8.c_str() + utf8.size();
-}
-} // namespace
+#include "NumberText.h"
 
 bool ParameterAssignments::parse (const juce::String& text, juce::String& error)
 {
@@ -26,8 +11,8 @@ bool ParameterAssignments::parse (const juce::String& text, juce::String& error)
 
         double index = 0.0;
         double value = 0.0;
-        if (! item.containsChar ('=') || ! parseNumber (item.upToFirstOccurrenceOf ("=", false, false), index) ||
-            ! parseNumber (item.fromFirstOccurrenceOf ("=", false, false), value) || index < 0.0 ||
+        if (! item.containsChar ('=') || ! NumberText::parse (item.upToFirstOccurrenceOf ("=", false, false), index) ||
+            ! NumberText::parse (item.fromFirstOccurrenceOf ("=", false, false), value) || index < 0.0 ||
             index != (double) (int) index)
         {
             error = "expected index=value, not \"" + item + "\"";

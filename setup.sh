@@ -46,11 +46,7 @@ cp -r "$artefacts/LV2/KIV-SORVIK-V2.lv2" "$HOME/.lv2/"
 [ -f "$artefacts/VST/KIV-SORVIK-V2.so" ] && cp "$artefacts/VST/KIV-SORVIK-V2.so" "$HOME/.vst/"
 echo "Installed into $HOME/.vst3, $HOME/.lv2 and $HOME/.vst"
 
-# A factory sound, written as a preset file the way the plug-in exports it.
-sound='Poly\Keys\Electric Piano'
-preset="$build/Electric Piano.psorvikx"
-python3 "$here/tools/make_factory_bank.py" --preset "$sound" "$preset"
-
+# The demo phrase with the first sound of each of the factory bank's categories.
 demo="$here/build/KIV-Sorvik-V2-demo.wav"
-"$build/tools/kiv-host" render "$HOME/.vst3/KIV-SORVIK-V2.vst3" --phrase demo --load-state "$preset" --out "$demo" >/dev/null
-echo "Demo of \"$sound\" written to $demo"
+python3 "$here/tools/render_bank_demo.py" "$build/tools/kiv-host" "$HOME/.vst3/KIV-SORVIK-V2.vst3" "$demo"
+echo "Demo of one factory sound from each category written to $demo"

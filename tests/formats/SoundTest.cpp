@@ -198,3 +198,21 @@ TEST (Sound, ArpeggiatorStepsAtTheSyncedRate)
         counted += line.contains ("Note on") && line.contains ("Channel 1") ? 1 : 0;
     EXPECT_NEAR (counted, 32, 1);
 }
+
+TEST (Sound, PresetFileLoadsIntoTheVst3)
+{
+    // A preset as the plug-in exports its factory bank: a quiet saw an octave down.
+    const TemporaryFolder folder;
+    const auto preset = folder / "Quiet.psorvikx";
+    juce::File (preset.string())
+        .replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kiv curprogram=\"0\" version=\"1\"><midimap/>"
+            "<programs><program programname=\"Quiet\" category=\"Test\" dcosawenabled=\"1\" vcamode=\"1\" "
+            "adsrsustain=\"1\" volume=\"0.3\" octavetranspose=\"0\"/></programs></kiv>");
+    const std::vector<Event> note = { { 0.0, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100) } };
+    const auto startup = render (note, "0=0", 1.0);
+    const auto loaded = render (note, "0=0", 1.0, { "--load-state", preset.string() });
+    EXPECT_LT (SignalAnalysis::rmsDb (loaded.left, at (0.3), at (1.0)),
+               SignalAnalysis::rmsDb (startup.left, at (0.3), at (1.0)) - 6.0);
+    EXPECT_NEAR (SignalAnalysis::frequency (loaded.left, rate, at (0.3), at (1.0)), 220.0, 1.0);
+}

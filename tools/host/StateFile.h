@@ -3,8 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A plug-in's state as the host stores it, saved to and loaded from a file
-// byte for byte. A preset file (.psorvikx), which holds the state's document as
-// text, loads as well.
+// byte for byte. A preset file (.psorvikx), which holds the plug-in's state
+// document as text, loads into the VST3 as well.
 class StateFile
 {
 public:

@@ -109,6 +109,22 @@ TEST (Sound, ChordIsPolyphonicAndReleasesToSilence)
                  440.0 * std::pow (2.0, (64.0 * 0.9999551177024841 - 69.0) / 12.0), 0.1);
 }
 
+TEST (Sound, TheOldestHeldVoiceIsStolen)
+{
+    // Two voices, three held keys: the third takes the voice of the first.
+    const std::vector<Event> events = { { 0.0, juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100) },
+                                        { 0.2, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) },
+                                        { 0.6, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) } };
+    const auto r = render (events, plainSaw + ",50=0.0909091", 1.2);
+    auto level = [&r] (int note, double from, double to) {
+        return SignalAnalysis::magnitudeAt (r.left, 440.0 * std::pow (2.0, (note - 69) / 12.0), rate, at (from),
+                                            at (to));
+    };
+    EXPECT_GT (level (45, 0.3, 0.6), 10.0 * level (45, 0.8, 1.2));
+    EXPECT_GT (level (57, 0.8, 1.2), 0.5 * level (57, 0.3, 0.6));
+    EXPECT_GT (level (64, 0.8, 1.2), 0.5 * level (57, 0.3, 0.6));
+}
+
 TEST (Sound, MonoLineGlidesBetweenNotes)
 {
     // Portamento on, legato: the pitch slides from 45 up to 57 over about a second.

@@ -60,3 +60,20 @@ double SignalAnalysis::frequency (const std::vector<float>& x, double sampleRate
     }
     return crossings > 0 ? sampleRate * crossings / (last - first) : 0.0;
 }
+
+double SignalAnalysis::magnitudeAt (const std::vector<float>& x, double frequency, double sampleRate, size_t begin,
+                                    size_t end)
+{
+    end = endOf (x, end);
+    const double w = 2.0 * 3.141592653589793 * frequency / sampleRate;
+    const double coefficient = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const double s0 = x[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return std::sqrt (std::max (power, 0.0)) / (double) (end - begin);
+}

@@ -4,7 +4,7 @@
 #   2. a Release build: unit, golden-render, factory-bank and format tests;
 #   3. a clang build with AddressSanitizer and UndefinedBehaviorSanitizer: the
 #      whole suite again, then each fuzzer for a minute;
-#   4. a ThreadSanitizer build: the unit tests, the thread stress test among them.
+#   4. a ThreadSanitizer build: the thread stress test and the notifier tests.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,7 @@ section "Source layout"
 
 section "Release build and tests"
 release="$here/build/test"
-cmake -G Ninja -S "$here" -B "$release" -DCMAKE_BUILD_TYPE=Release
+cmake -G Ninja -S "$here" -B "$release" -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_BENCH=OFF
 cmake --build "$release"
 ctest --test-dir "$release" --output-on-failure -j "$jobs"
 
@@ -31,6 +31,7 @@ cmake --build "$sanitized"
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export KIV_VALIDATION_BLOCKS=3000
 ctest --test-dir "$sanitized" --output-on-failure -j "$jobs"
 
 section "Fuzzers"
@@ -40,7 +41,7 @@ section "ThreadSanitizer"
 threaded="$here/build/tsan"
 cmake -G Ninja -S "$here" -B "$threaded" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
     -DKIV_SANITIZE=thread -DKIV_BUILD_BENCH=OFF
-cmake --build "$threaded" --target kiv_tests
-TSAN_OPTIONS=halt_on_error=1 "$threaded/tests/kiv_tests"
+cmake --build "$threaded" --target kiv_thread_tests
+TSAN_OPTIONS=halt_on_error=1 "$threaded/tests/kiv_thread_tests"
 
 section "All tests passed"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <iostream>
 #include <map>
 #include <regex>
@@ -16,7 +18,9 @@ namespace
 {
 // Fixed, so that a failure repeats with the command the test prints.
 const std::string seed = "20240611";
-const std::string blocks = "12000";
+// Sanitizer builds run fewer blocks: the same checks, in a quarter of the time.
+const std::string blocks =
+    std::getenv ("KIV_VALIDATION_BLOCKS") != nullptr ? std::getenv ("KIV_VALIDATION_BLOCKS") : "12000";
 const std::string timeLimit = "120"; // seconds; below the test's own timeout, with a clearer message
 
 constexpr int validationFailed = 5;

@@ -46,8 +46,11 @@ KivCore::KivCore()
     midiOut = std::make_unique<MidiOutBuffer>();
     engine = std::make_unique<SynthEngine> (engineSampleRate, midiOut.get());
 
-    if (auto bank = PresetFiles::loadFactoryBank())
-        settings.exportFactoryPresets (*bank);
+    // The export writes only into a missing folder; parsing the bank costs
+    // tens of milliseconds, which hosts scanning plug-ins would pay every time.
+    if (! juce::File (settings.getPresetDirectory()).exists())
+        if (auto bank = PresetFiles::loadFactoryBank())
+            settings.exportFactoryPresets (*bank);
 
     setCurrentProgram (0);
     program->setParameter (midilearn, 0.0f);

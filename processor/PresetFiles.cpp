@@ -5,42 +5,50 @@
 #include "KivResources.h"
 #include "SettingsStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace
 {
 constexpr juce::uint32 binaryMagic = 0x21324356;
 
-juce::String canonicalPath (const juce::File& f)
+namespace fs = std::filesystem;
+
+struct FolderEntry
+{
+    juce::String name;
+    fs::directory_entry entry;
+};
+
+// The walk reads each entry's type from the directory listing itself, so a
+// program change over a large folder costs no extra file-system call per
+// preset; only symbolic links are looked up.
+void collectPresets (const fs::path& folder, std::set<fs::path>& visited, juce::Array<juce::File>& found)
 {
     std::error_code error;
-    const auto path = std::filesystem::canonical (f.getFullPathName().toStdString(), error);
-    return error ? juce::String() : juce::String (path.string());
-}
-
-void collectPresets (const juce::File& folder, std::set<juce::String>& visited, juce::Array<juce::File>& found)
-{
-    const auto canonical = canonicalPath (folder);
-    if (canonical.isEmpty() || ! visited.insert (canonical).second)
+    const auto canonical = fs::canonical (folder, error);
+    if (error || ! visited.insert (canonical).second)
         return;
 
-    auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    std::vector<FolderEntry> entries;
+    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        entries.push_back ({ juce::String (it->path().filename().string()), *it });
     std::sort (entries.begin(), entries.end(),
-               [] (const juce::File& a, const juce::File& b)
+               [] (const FolderEntry& a, const FolderEntry& b)
                {
-                   const int order = a.getFileName().compareIgnoreCase (b.getFileName());
-                   return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+                   const int order = a.name.compareIgnoreCase (b.name);
+                   return order != 0 ? order < 0 : a.name < b.name;
                });
 
-    for (const auto& entry : entries)
+    for (const auto& [name, entry] : entries)
     {
-        if (entry.isDirectory())
-            collectPresets (entry, visited, found);
-        else if (entry.existsAsFile() && std::filesystem::is_regular_file (entry.getFullPathName().toStdString()) &&
-                 entry.getFileName().matchesWildcard ("*" + juce::String (SettingsStore::presetExtension), false))
-            found.add (entry);
+        if (entry.is_directory (error))
+            collectPresets (entry.path(), visited, found);
+        else if (entry.is_regular_file (error) && name.endsWithIgnoreCase (SettingsStore::presetExtension))
+            found.add (juce::File (juce::String (entry.path().string())));
     }
 }
 } // namespace
@@ -71,7 +79,7 @@ bool PresetFiles::readBounded (const juce::File& file, juce::MemoryBlock& data)
 {
     // Only regular files, and never more than a document may hold: a pipe or a
     // device named like a document must not stall or flood the reader.
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
+    if (! fs::is_regular_file (file.getFullPathName().toStdString()))
         return false;
     juce::FileInputStream stream (file);
     return stream.openedOk() &&
@@ -93,7 +101,6 @@ bool PresetFiles::writeDocument (const juce::XmlElement& document, const juce::F
 
 juce::File PresetFiles::folderInside (const juce::File& folder, const juce::String& subPath)
 {
-    namespace fs = std::filesystem;
     const fs::path base = fs::path (folder.getFullPathName().toStdString()).lexically_normal();
     const fs::path target = (base / subPath.toStdString()).lexically_normal();
     const auto relative = target.lexically_relative (base);
@@ -105,9 +112,9 @@ juce::File PresetFiles::folderInside (const juce::File& folder, const juce::Stri
 juce::Array<juce::File> PresetFiles::findPresetFiles (const juce::File& folder)
 {
     juce::Array<juce::File> found;
-    std::set<juce::String> visited;
+    std::set<fs::path> visited;
     if (folder.isDirectory())
-        collectPresets (folder, visited, found);
+        collectPresets (fs::path (folder.getFullPathName().toStdString()), visited, found);
     return found;
 }
 

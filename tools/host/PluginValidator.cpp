@@ -1,5 +1,6 @@
 #include "PluginValidator.h"
 
+#include "ProcessThreads.h"
 #include "StateDamage.h"
 #include "ValidationFailure.h"
 
@@ -24,7 +25,7 @@ constexpr int messagesEvery = 64;
 constexpr int roundTripsInRandomRun = 12;
 constexpr int settledChecks = 4;
 constexpr int settledCheckMilliseconds = 100; // five periods of the plug-in's notifier
-constexpr int settleLimitMilliseconds = 5000;
+constexpr int settleLimitMilliseconds = 30000;
 
 constexpr int bypassBlocks = 16;
 constexpr int afterBypassBlocks = 8;
@@ -310,8 +311,10 @@ void PluginValidator::requireSameState (const juce::MemoryBlock& expected, const
 
 void PluginValidator::waitForDeferredChanges (ValidatedInstance& instance)
 {
-    // Loading a program can take the plug-in's message thread a while; the
-    // state has settled once it stays the same for a few of the notifier's periods.
+    // Loading a program can take the plug-in's message thread a while, and
+    // longer on a loaded machine; the state has settled once it stays the
+    // same for a few of the notifier's periods while no other thread of the
+    // plug-in has work left.
     auto state = instance.getState();
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) settleLimitMilliseconds;
     for (int unchanged = 0; unchanged < settledChecks;)
@@ -321,7 +324,7 @@ void PluginValidator::waitForDeferredChanges (ValidatedInstance& instance)
                                      juce::String (settleLimitMilliseconds) + " ms after the last MIDI event");
         juce::Thread::sleep (settledCheckMilliseconds);
         auto next = instance.getState();
-        unchanged = next == state ? unchanged + 1 : 0;
+        unchanged = next == state && ProcessThreads::othersAreAsleep() ? unchanged + 1 : 0;
         state = std::move (next);
     }
 }

@@ -6,13 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 int main (int argc, char** argv)
 {
-    char home[] = "/tmp/kiv-tests-XXXXXX";
-    if (mkdtemp (home) == nullptr)
+    auto home = (std::filesystem::temp_directory_path() / "kiv-tests-XXXXXX").string();
+    if (mkdtemp (home.data()) == nullptr)
         return 2;
-    setenv ("HOME", home, 1);
+    setenv ("HOME", home.c_str(), 1);
     unsetenv ("XDG_CONFIG_HOME");
 
     int result = 0;

@@ -26,6 +26,7 @@ constexpr int roundTripsInRandomRun = 12;
 constexpr int settledChecks = 4;
 constexpr int settledCheckMilliseconds = 100; // five periods of the plug-in's notifier
 constexpr int settleLimitMilliseconds = 30000;
+constexpr double busyShare = 0.1; // of a processor, by a thread of the plug-in while the validator waits
 
 constexpr int bypassBlocks = 16;
 constexpr int afterBypassBlocks = 8;
@@ -314,17 +315,24 @@ void PluginValidator::waitForDeferredChanges (ValidatedInstance& instance)
     // Loading a program can take the plug-in's message thread a while, and
     // longer on a loaded machine; the state has settled once it stays the
     // same for a few of the notifier's periods while no other thread of the
-    // plug-in has work left.
+    // process does any real work.
     auto state = instance.getState();
+    auto threads = ProcessThreads::read();
+    std::string busy;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) settleLimitMilliseconds;
     for (int unchanged = 0; unchanged < settledChecks;)
     {
         if (juce::Time::getMillisecondCounter() > deadline)
-            throw ValidationFailure (shared.stage + ": the state still changes " +
-                                     juce::String (settleLimitMilliseconds) + " ms after the last MIDI event");
+            throw ValidationFailure (shared.stage + ": " +
+                                     (busy.empty() ? juce::String ("the state still changes")
+                                                   : "threads still busy (" + juce::String (busy) + ")") +
+                                     " " + juce::String (settleLimitMilliseconds) + " ms after the last MIDI event");
         juce::Thread::sleep (settledCheckMilliseconds);
         auto next = instance.getState();
-        unchanged = next == state && ProcessThreads::othersAreAsleep() ? unchanged + 1 : 0;
+        auto nextThreads = ProcessThreads::read();
+        busy = nextThreads.busySince (threads, busyShare);
+        threads = std::move (nextThreads);
+        unchanged = next == state && busy.empty() ? unchanged + 1 : 0;
         state = std::move (next);
     }
 }

@@ -176,17 +176,12 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
         saveStateFile = fileArgument (value);
     else if (option == "--set")
         parameterValues.add (value);
-    else if (option == "--random")
+    else if (option == "--random" || option == "--seed")
     {
-        if (! NumberText::parseWhole (value, number))
-            return bad ("a whole number");
-        randomSeed = (juce::int64) number;
-    }
-    else if (option == "--seed")
-    {
+        // Whole numbers a double holds exactly, so the cast is defined.
         if (! NumberText::parseWhole (value, number) || std::abs (number) > 9.0e15)
             return bad ("a whole number");
-        seed = (juce::int64) number;
+        (option == "--seed" ? seed : randomSeed) = (juce::int64) number;
     }
     else if (option == "--blocks")
     {

@@ -4,6 +4,7 @@
 #include "KivCore.h"
 #include "ParameterTable.h"
 #include "PresetFiles.h"
+#include "TestTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -165,26 +166,6 @@ double listenWindow (const BankSound& sound)
     return found == windows.end() ? defaultWindowSeconds : found->second;
 }
 
-// A host transport at 120 bpm, playing in 4/4.
-class HostAt120 : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setIsPlaying (true);
-        info.setPpqPosition (quarterNotes);
-        return info;
-    }
-
-    void advance (int samples) { quarterNotes += samples / sampleRate * 2.0; }
-
-private:
-    double quarterNotes = 0.0;
-};
-
 struct Rendering
 {
     double rms = 0.0;
@@ -199,7 +180,9 @@ Rendering play (const BankSound& sound, const std::vector<int>& notes, double ho
 {
     KivCore core;
     core.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    HostAt120 host;
+    // A host at 120 bpm, playing.
+    TestTransport host;
+    host.playing = true;
     const bool synced = sound.values[arpenabled] > 0.5f && sound.values[arpsyncenabled] > 0.5f;
     if (synced)
         core.setPlayHead (&host);
@@ -213,7 +196,7 @@ Rendering play (const BankSound& sound, const std::vector<int>& notes, double ho
     // One silent block first, as a host runs the plug-in before the first note.
     buffer.clear();
     core.processBlock (buffer, midi);
-    host.advance (blockSize);
+    host.advance (blockSize, sampleRate);
 
     const int total = (int) std::lround (windowSeconds * sampleRate);
     const int release = (int) std::lround (holdSeconds * sampleRate);
@@ -234,7 +217,7 @@ Rendering play (const BankSound& sound, const std::vector<int>& notes, double ho
             for (int note : notes)
                 midi.addEvent (juce::MidiMessage::noteOff (1, note), release - start);
         core.processBlock (buffer, midi);
-        host.advance (length);
+        host.advance (length, sampleRate);
 
         for (int i = 0; i < length; ++i)
         {

@@ -1,6 +1,7 @@
 #include "ArpClock.h"
 #include "ValueConversion.h"
 
+#include <algorithm>
 #include <cmath>
 
 ArpClock::ArpClock (float rate) : sampleRate (rate)
@@ -50,6 +51,15 @@ bool ArpClock::shouldStep()
         return false;
     phase -= 1.0;
     return true;
+}
+
+void ArpClock::countMidiClock()
+{
+    // 24 ticks per quarter note: 6 per sixteenth at multiplier 1.
+    const int ticksPerStep = std::max (1, (int) (1.0 / multiplier * 6.0));
+    midiClockCounter = (midiClockCounter + 1) % ticksPerStep;
+    if (midiClockCounter == 0)
+        stepTrigger = true;
 }
 
 juce::String ArpClock::getRateText() const

@@ -18,6 +18,11 @@ public:
     // True when the arpeggiator should step on this sample.
     bool shouldStep();
 
+    // MIDI start and continue count from the beginning again; every tick
+    // counts, and a full step length of ticks asks for a step.
+    void restartMidiClock() { midiClockCounter = 0; }
+    void countMidiClock();
+
     // Formed on demand so that rate changes never format text on the audio thread.
     juce::String getRateText() const;
 

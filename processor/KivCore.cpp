@@ -1,39 +1,13 @@
 #include "KivCore.h"
 
+#include "DocumentFiles.h"
 #include "ParameterApplier.h"
 #include "ParameterChangedMessage.h"
 #include "ParameterTable.h"
-#include "XmlNumber.h"
 
 #include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-
-namespace
-{
-// A channel message must be complete and its data bytes 7-bit; raw
-// transports (LV2) can hand over anything.
-bool isWellFormed (const juce::MidiMessage& m)
-{
-    const auto* data = m.getRawData();
-    const int size = m.getRawDataSize();
-    if (size < 1)
-        return false;
-    if (data[0] >= 0xf0)
-        return true;
-    if (size < juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
-        return false;
-    for (int i = 1; i < size; ++i)
-        if (data[i] >= 0x80)
-            return false;
-    return true;
-}
-
-bool isOn (const float* parameters, int index)
-{
-    return parameters[index] > 0.5f;
-}
-} // namespace
 
 KivCore::KivCore()
     : juce::AudioProcessor (BusesProperties()
@@ -45,6 +19,7 @@ KivCore::KivCore()
     engineSampleRate = hostRate > 0.0 ? (float) hostRate : 44100.0f;
     midiOut = std::make_unique<MidiOutBuffer>();
     engine = std::make_unique<SynthEngine> (engineSampleRate, midiOut.get());
+    stateDocument = std::make_unique<StateDocument> (*this, *program, *engine->params);
 
     // The export writes only into a missing folder; parsing the bank costs
     // tens of milliseconds, which hosts scanning plug-ins would pay every time.
@@ -58,6 +33,8 @@ KivCore::KivCore()
     lastBpm = 120.0f;
     messageGuard = std::make_shared<MessageGuard>();
     notifier = std::make_unique<AutomationNotifier> (*this, getCallbackLock(), messageGuard);
+    midiDispatcher =
+        std::make_unique<MidiDispatcher> (*this, *engine, *program, settings, *notifier, lastTouchedParameter);
     notifier->startThread();
     setCurrentProgramPath ({});
 }
@@ -190,9 +167,7 @@ void KivCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     followHost();
 
-    auto iterator = midiMessages.cbegin();
-    const auto end = midiMessages.cend();
-    readNextEvent (iterator, end);
+    midiDispatcher->beginBlock (midiMessages);
 
     if (getTotalNumOutputChannels() == 2 && buffer.getNumChannels() >= 2)
     {
@@ -200,7 +175,7 @@ void KivCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         float* right = buffer.getWritePointer (1);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            handleMidiEvents (iterator, end, i);
+            handleMidiEvents (i);
             engine->processSample (left[i], right[i]);
             ++midiOut->samplePosition;
         }
@@ -256,133 +231,6 @@ void KivCore::followHost()
     }
 }
 
-void KivCore::readNextEvent (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end)
-{
-    hasNextEvent = iterator != end;
-    if (! hasNextEvent)
-        return;
-    nextEvent = *iterator;
-    nextEventPosition = nextEvent.samplePosition;
-    ++iterator;
-}
-
-void KivCore::handleMidiEvents (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end,
-                                int sampleIndex)
-{
-    while (hasNextEvent && nextEventPosition <= sampleIndex)
-    {
-        currentEvent = nextEvent;
-        readNextEvent (iterator, end);
-        dispatch (currentEvent);
-    }
-}
-
-void KivCore::dispatch (const juce::MidiMessageMetadata& event)
-{
-    // Everything the processor acts on is three bytes at the most; longer
-    // messages (system exclusive) are ignored.
-    if (event.numBytes >= 1 && event.numBytes <= 3)
-        dispatch (juce::MidiMessage (event.data, event.numBytes));
-}
-
-void KivCore::dispatch (const juce::MidiMessage& m)
-{
-    if (! isWellFormed (m))
-        return;
-
-    const float* p = engine->params->parameters;
-    auto& arp = *engine->arpeggiator;
-    auto& clock = arp.clock;
-    const bool channel16Triggers =
-        isOn (p, miditriggerarp16sync) && isOn (p, arpenabled) && isOn (p, arpsyncenabled) && m.getChannel() == 16;
-
-    if (m.isMidiStop() || (m.isController() && (m.isAllNotesOff() || m.isAllSoundOff())))
-    {
-        engine->voiceAllocator->reset();
-        arp.reset();
-    }
-    else if (m.isMidiStart() || m.isMidiContinue())
-    {
-        if (isOn (p, midiclocksync))
-            clock.midiClockCounter = 0;
-    }
-    else if (m.isMidiClock())
-    {
-        if (isOn (p, midiclocksync))
-        {
-            const int ticksPerStep = std::max (1, (int) (1.0 / clock.multiplier * 6.0));
-            clock.midiClockCounter = (clock.midiClockCounter + 1) % ticksPerStep;
-            if (clock.midiClockCounter == 0)
-                clock.stepTrigger = true;
-        }
-    }
-    else if (m.isSustainPedalOn() || m.isSustainPedalOff())
-    {
-        const bool pedalDown = m.isSustainPedalOn();
-        if (isOn (p, arpenabled))
-        {
-            arp.setHold (pedalDown || isOn (p, voicehold));
-        }
-        else if (pedalDown != engine->voiceAllocator->sustain)
-        {
-            engine->voiceAllocator->sustain = pedalDown;
-            engine->voiceAllocator->setSustained (pedalDown);
-        }
-    }
-    else if (m.isController())
-    {
-        handleController (m.getControllerNumber(), m.getControllerValue());
-    }
-    else if (m.isNoteOn())
-    {
-        if (channel16Triggers)
-        {
-            arp.triggerVelocity = m.getFloatVelocity();
-            clock.stepTrigger = true;
-        }
-        else
-        {
-            engine->noteOn (m.getNoteNumber(), m.getFloatVelocity());
-        }
-    }
-    else if (m.isNoteOff())
-    {
-        if (! channel16Triggers)
-            engine->noteOff (m.getNoteNumber());
-    }
-    else if (m.isPitchWheel())
-    {
-        engine->params->pitchBend = (float) (m.getPitchWheelValue() - 8192) / 8191.5f;
-    }
-    else if (m.isProgramChange())
-    {
-        if (! settings.isMidiProgramChangeDisabled())
-            notifier->enqueueParameterChange ({ 0, 0.0f, true, m.getProgramChangeNumber() });
-    }
-}
-
-void KivCore::handleController (int controller, int value)
-{
-    if (program->getParameter (midilearn) > 0.0f)
-    {
-        const int learned = lastTouchedParameter;
-        for (int c = 0; c < Program::midiMapSize; ++c)
-            if (program->getMidiMapEntry (c) == learned)
-                program->setMidiMapEntry (c, 0);
-        program->setMidiMapEntry (controller, learned);
-    }
-
-    const int index = program->getMidiMapEntry (controller);
-    if (index < 1 || index > numParameters - 1)
-        return;
-
-    const float v = (float) value / 127.0f;
-    if (isNonRealtime())
-        setParameter (index, v);
-    else
-        notifier->enqueueParameterChange ({ index, v, false, 0 });
-}
-
 //==============================================================================
 void KivCore::handleMessage (const juce::Message& message)
 {
@@ -397,63 +245,22 @@ void KivCore::handleMessage (const juce::Message& message)
         return;
     }
 
-    PresetFiles::loadPresetByIndex (change.programNumber, *this);
+    loadPresetByIndex (change.programNumber);
     setCurrentProgram (0);
 }
 
 //==============================================================================
 juce::XmlElement KivCore::createStateXml (const juce::String& name)
 {
-    juce::XmlElement root ("kiv");
-    root.setAttribute ("curprogram", 0);
-    root.setAttribute ("version", XmlNumber::format (1.1));
-
     if (name.isNotEmpty())
         changeProgramName (0, name);
-
-    auto programElement = std::make_unique<juce::XmlElement> ("program");
-    program->writeToXml (*programElement);
-    programElement->addChildElement (engine->params->createTuningTableXml().release());
-    programElement->addChildElement (engine->params->voiceTunings.createXml().release());
-
-    root.createNewChildElement ("programs")->addChildElement (programElement.release());
-    program->createMidiMapXml (root);
-    return root;
+    return stateDocument->create();
 }
 
 void KivCore::restoreStateFromXml (const juce::XmlElement* root, const juce::String& name)
 {
-    {
-        const juce::ScopedLock lock (getCallbackLock());
-        engine->params->voiceTunings.reset();
-    }
-
-    if (root != nullptr && root->hasTagName ("kiv"))
-    {
-        const auto version = (float) XmlNumber::read (*root, "version", 1.0);
-        if (const auto* programs = root->getChildByName ("programs"))
-        {
-            const int count = programs->getNumChildElements();
-            if (count == 0)
-                return;
-
-            const int n = root->getIntAttribute ("curprogram", 0);
-            const auto* chosen = programs->getChildElement (n >= 1 && n <= count - 1 ? n : 0);
-
-            program->restoreFromXml (*chosen, version);
-            if (name.isNotEmpty())
-                changeProgramName (0, name);
-            {
-                const juce::ScopedLock lock (getCallbackLock());
-                engine->params->restoreTuningTableFromXml (*chosen);
-                engine->params->voiceTunings.restoreFromXml (*chosen);
-            }
-            setCurrentProgram (0);
-        }
-        program->restoreMidiMapFromXml (*root);
-    }
-
-    sendChangeMessage();
+    if (stateDocument->restore (root, name))
+        sendChangeMessage();
 }
 
 void KivCore::getStateInformation (juce::MemoryBlock& destData)
@@ -468,7 +275,7 @@ void KivCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 
 void KivCore::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto root = PresetFiles::parseBinaryDocument (data, sizeInBytes);
+    const auto root = DocumentFiles::parseBinaryDocument (data, sizeInBytes);
     restoreStateFromXml (root.get(), {});
 }
 
@@ -480,10 +287,17 @@ void KivCore::setCurrentProgramStateInformation (const void* data, int sizeInByt
 //==============================================================================
 void KivCore::loadPresetFile (const juce::File& file)
 {
-    const auto root = PresetFiles::readDocumentFile (file);
+    const auto root = DocumentFiles::readDocumentFile (file);
     program->setPath (file.getFullPathName());
     if (root != nullptr)
         restoreStateFromXml (root.get(), file.getFileNameWithoutExtension());
+}
+
+void KivCore::loadPresetByIndex (int n)
+{
+    const auto presets = findPresetFiles();
+    if (juce::isPositiveAndBelow (n, presets.size()))
+        loadPresetFile (presets.getReference (n));
 }
 
 void KivCore::setPresetDirectory (const juce::String& folder)

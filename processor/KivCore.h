@@ -2,10 +2,12 @@
 
 #include "AutomationNotifier.h"
 #include "MessageGuard.h"
+#include "MidiDispatcher.h"
 #include "MidiOutBuffer.h"
 #include "PresetFiles.h"
 #include "Program.h"
 #include "SettingsStore.h"
+#include "StateDocument.h"
 #include "SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,6 +78,8 @@ public:
     void restoreStateFromXml (const juce::XmlElement* root, const juce::String& name);
 
     void loadPresetFile (const juce::File& file);
+    // Loads entry n of the preset list; nothing when n is outside it.
+    void loadPresetByIndex (int n);
     juce::String getPresetDirectory() { return settings.getPresetDirectory(); }
     void setPresetDirectory (const juce::String& folder);
     void saveDefaultPreset();
@@ -101,11 +105,8 @@ public:
     int getLastTouchedParameter() const { return lastTouchedParameter.load(); }
 
 private:
-    void handleMidiEvents (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end, int sampleIndex);
-    void dispatch (const juce::MidiMessageMetadata& event);
-    void dispatch (const juce::MidiMessage& message);
-    void handleController (int controller, int value);
-    void readNextEvent (juce::MidiBufferIterator& iterator, const juce::MidiBufferIterator& end);
+    void handleMidiEvents (int sampleIndex) { midiDispatcher->handleMidiEvents (sampleIndex); }
+    void handleController (int controller, int value) { midiDispatcher->handleController (controller, value); }
     void followHost();
 
     // Built first: the constructor reads the program-change setting before anything else.
@@ -114,16 +115,12 @@ private:
     std::unique_ptr<SynthEngine> engine;
     std::unique_ptr<AutomationNotifier> notifier;
     float engineSampleRate = 44100.0f;
-    int nextEventPosition = 0;
-    bool hasNextEvent = false;
     std::atomic<int> lastTouchedParameter { 0 };
-    // Views into the block's MIDI buffer, which outlives the block: nothing is
-    // copied, so even a long system-exclusive message costs no allocation.
-    juce::MidiMessageMetadata nextEvent;
-    juce::MidiMessageMetadata currentEvent;
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
     float lastBpm = 120.0f;
     std::unique_ptr<MidiOutBuffer> midiOut;
+    std::unique_ptr<StateDocument> stateDocument;
+    std::unique_ptr<MidiDispatcher> midiDispatcher;
 
     // Shared with every message in flight, so none is handled once destruction has begun.
     std::shared_ptr<MessageGuard> messageGuard;

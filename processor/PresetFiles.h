@@ -4,36 +4,13 @@
 
 #include <memory>
 
-class KivCore;
-
-// Reading and writing state documents on disk and in memory, the preset list
-// and the built-in factory bank.
+// Where the preset files are and what the built-in factory bank holds;
+// loading a preset is the processor's business.
 struct PresetFiles
 {
-    // Parses a document's UTF-8 text; nothing when DocumentCheck refuses it.
-    static std::unique_ptr<juce::XmlElement> parseDocument (const char* utf8, size_t size);
-
-    // Reads a whole file if it is a regular file no larger than a document may be.
-    static bool readBounded (const juce::File& file, juce::MemoryBlock& data);
-
-    // The host's state block: JUCE's binary wrapping of the document text.
-    static std::unique_ptr<juce::XmlElement> parseBinaryDocument (const void* data, int sizeInBytes);
-
-    // A preset file's document, or nothing when it cannot be read or parsed.
-    static std::unique_ptr<juce::XmlElement> readDocumentFile (const juce::File& file);
-
-    // The preset-file form: UTF-8 text with an XML declaration, no byte-order mark.
-    static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
-
-    // folder/subPath, or File() when that would leave the folder.
-    static juce::File folderInside (const juce::File& folder, const juce::String& subPath);
-
     // Every preset file below the folder: depth first, each folder's entries in
     // case-insensitive name order, never following a link back into the walk.
     static juce::Array<juce::File> findPresetFiles (const juce::File& folder);
-
-    // Loads entry n of the processor's preset list; nothing when n is outside it.
-    static void loadPresetByIndex (int n, KivCore& processor);
 
     static std::unique_ptr<juce::XmlElement> loadFactoryBank();
 };

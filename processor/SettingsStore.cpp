@@ -1,7 +1,7 @@
 #include "SettingsStore.h"
 
 #include "DocumentCheck.h"
-#include "PresetFiles.h"
+#include "DocumentFiles.h"
 
 namespace
 {
@@ -61,7 +61,7 @@ void SettingsStore::setAsideIfUnreadable()
     // beside, under another name, and the settings start from their defaults.
     const auto file = options.getDefaultFile();
     juce::MemoryBlock data;
-    if (file.exists() && ! (PresetFiles::readBounded (file, data) &&
+    if (file.exists() && ! (DocumentFiles::readBounded (file, data) &&
                             DocumentCheck::isReadable (static_cast<const char*> (data.getData()), data.getSize())))
         file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
 }
@@ -145,18 +145,18 @@ void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
         const auto name = program->getStringAttribute ("programname", "Not Saved");
         const auto category = program->getStringAttribute ("category", "Not Saved");
         // A program whose file would land outside its category folder is skipped.
-        const auto folder = PresetFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
+        const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
         const auto file = folder.getChildFile (name + presetExtension);
         if (folder == juce::File() || file.getParentDirectory() != folder || ! folder.createDirectory())
             continue;
 
         juce::XmlElement document (documentTemplate);
         document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
-        PresetFiles::writeDocument (document, file);
+        DocumentFiles::writeDocument (document, file);
     }
 }
 
 void SettingsStore::saveDefaultPreset (const juce::XmlElement& document)
 {
-    PresetFiles::writeDocument (document, juce::File (getPresetDirectory()).getChildFile (defaultPresetFileName));
+    DocumentFiles::writeDocument (document, juce::File (getPresetDirectory()).getChildFile (defaultPresetFileName));
 }

@@ -142,13 +142,13 @@ TEST_F (PresetFixture, ListingOrderAndLoading)
     EXPECT_EQ (names.joinIntoString (","), "A/z.psorvikx,a.psorvikx,b.psorvikx,C/D/c.psorvikx");
 
     // The sound is named after its file, and its path is the file's.
-    PresetFiles::loadPresetByIndex (0, core);
+    core.loadPresetByIndex (0);
     EXPECT_EQ (core.getCurrentProgramName(), "z");
     EXPECT_EQ (core.getParameter (filtercutoff), 0.3f);
     EXPECT_EQ (core.getCurrentProgramPath(), folder.getChildFile ("A/z.psorvikx").getFullPathName());
 
-    PresetFiles::loadPresetByIndex (4, core);
-    PresetFiles::loadPresetByIndex (-1, core);
+    core.loadPresetByIndex (4);
+    core.loadPresetByIndex (-1);
     EXPECT_EQ (core.getCurrentProgramName(), "z");
 
     // A preset that is not XML leaves the sound but takes the path.

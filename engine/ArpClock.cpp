@@ -20,7 +20,8 @@ void ArpClock::setSyncedRate (float value, float newBpm)
 {
     synced = true;
     bpm = newBpm;
-    switch (floorToInt (value * 3.0f + 0.5f))
+    // Synced, the rate chooses one of four step lengths.
+    switch (positionForValue (value, 4))
     {
         case 1: multiplier = 1.0; break;
         case 2: multiplier = 2.0; break;

@@ -2,7 +2,7 @@
 
 #include "EngineParameters.h"
 #include "LfoModule.h"
-#include "ValueConversion.h"
+#include "ParameterIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,12 @@ namespace
 {
 int modeOf (const EngineParameters* params)
 {
-    return juce::jlimit (0, 2, truncateToInt (params->parameters[arpmode] * 2.0f + 0.5f));
+    return limitedPosition (arpmode, params->parameters[arpmode]);
 }
 
 int rangeOf (const EngineParameters* params)
 {
-    return juce::jlimit (0, 2, truncateToInt (params->parameters[arprange] * 2.0f + 0.5f));
+    return limitedPosition (arprange, params->parameters[arprange]);
 }
 
 enum SpecialMode
@@ -76,7 +76,7 @@ void Arpeggiator::setHold (bool on)
 
 void Arpeggiator::setSpecialMode (float v)
 {
-    specialMode = juce::jlimit (0, 3, floorToInt (v * 3.0f + 0.5f));
+    specialMode = limitedPosition (arpspecialmode, v);
     rebuildPattern();
 }
 

@@ -2,7 +2,7 @@
 
 #include "EngineParameters.h"
 #include "FastMath.h"
-#include "ValueConversion.h"
+#include "ParameterIndex.h"
 
 #include <cmath>
 
@@ -61,7 +61,7 @@ void Dco::process (float& out, float pitch, float env)
 
         if (amount > 0.0f)
         {
-            switch (truncateToInt (2.0f * p[dcopwmmode] + 0.5f))
+            switch (selectedPosition (dcopwmmode, p[dcopwmmode]))
             {
                 case 0: width = 0.495f - amount * env * 0.49f; break;
                 case 1: width = 0.495f - amount * 0.47f; break;

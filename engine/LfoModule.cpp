@@ -45,7 +45,7 @@ bool isNoteValue (int k)
 
 int triggerMode (const EngineParameters* params)
 {
-    return truncateToInt (params->parameters[lfotriggermode] * 2.0f + 0.5f);
+    return selectedPosition (lfotriggermode, params->parameters[lfotriggermode]);
 }
 } // namespace
 

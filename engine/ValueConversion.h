@@ -15,3 +15,17 @@ inline int floorToInt (double x)
 {
     return truncateToInt (std::floor (x));
 }
+
+// The 0-based position that a value selects among evenly spread positions:
+// floor((positions - 1) * value + 0.5) in single precision, so a value half-way
+// between two goes up. Every lever and list reads its value this way.
+inline int positionForValue (float value, int positions)
+{
+    return floorToInt ((float) (positions - 1) * value + 0.5f);
+}
+
+// The value of a position: the inverse of positionForValue.
+inline float valueForPosition (int position, int positions)
+{
+    return (float) position / (float) (positions - 1);
+}

@@ -2,7 +2,7 @@
 
 #include "EngineParameters.h"
 #include "MidiOutBuffer.h"
-#include "ValueConversion.h"
+#include "ParameterIndex.h"
 
 #include <cmath>
 #include <cstdint>
@@ -85,7 +85,7 @@ void Voice::noteOn (int n, float v)
 
     pitch = params->pitchOfNote (n);
 
-    const int mode = floorToInt (2.0f * params->parameters[portamentomode] + 0.5f);
+    const int mode = selectedPosition (portamentomode, params->parameters[portamentomode]);
     const bool held = keyDown || sustained;
     const bool arpeggiated = params->parameters[arpenabled] > 0.5f;
 

@@ -1,7 +1,7 @@
 #include "ParameterApplier.h"
 
+#include "ParameterIndex.h"
 #include "SynthEngine.h"
-#include "ValueConversion.h"
 
 #include <cmath>
 
@@ -19,6 +19,16 @@ float exponential (float base, float v)
 float gainValue (float v)
 {
     return juce::jlimit (-1.0f, 2.0f, v);
+}
+
+// Semitones counted from the middle item on the value's distance from the
+// middle, as the engine always has: within a rounding step of a half-way
+// value this can differ by one from the item the list shows.
+int transposition (float v)
+{
+    const int positions = parameterPositions (keytranspose);
+    const int middle = (positions - 1) / 2;
+    return juce::jlimit (-middle, middle, positionForValue (v - 0.5f, positions));
 }
 
 // The master high-pass is stable only for coefficients inside (-1, 1).
@@ -49,7 +59,7 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
         case filterkeyboardvalue: P[n] = std::min (1.0f, (std::pow (4.0f, 1.1f * v) - 1.0f) / 3.0f); break;
         case volume: P[n] = (std::pow (20.0f, gainValue (v)) - 1.0f) * 4.0f / 20.0f; break;
         case octavetranspose:
-            switch (truncateToInt (2.0f * v + 0.5f))
+            switch (selectedPosition (octavetranspose, v))
             {
                 case 0: params.octaveTranspose = -12.0f; break;
                 case 1: params.octaveTranspose = 0.0f; break;
@@ -78,7 +88,7 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
             P[n] = v;
             params.lfoDelay = (exponential (10.0f, v) - 1.0f) / 9.0f;
             break;
-        case lfowaveform: engine.lfoModule->waveform = juce::jlimit (0, 4, floorToInt (4.0f * v + 0.5f)); break;
+        case lfowaveform: engine.lfoModule->waveform = limitedPosition (lfowaveform, v); break;
         case chorus1enable:
         case chorus2enable:
             P[n] = v;
@@ -128,12 +138,12 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
             break;
         case hostsync: P[n] = v; break;
         case maxpoly:
-            engine.numVoices = juce::jlimit (1, 12, truncateToInt (11.0f * v + 0.5f) + 1);
+            engine.numVoices = limitedPosition (maxpoly, v) + 1;
             engine.updatePolyphony();
             break;
-        case keytranspose: params.keyTranspose = juce::jlimit (-12, 12, floorToInt ((v - 0.5f) * 24.0f + 0.5f)); break;
+        case keytranspose: params.keyTranspose = transposition (v); break;
         case arpsyncmode:
-            switch (floorToInt (2.0f * v + 0.5f))
+            switch (selectedPosition (arpsyncmode, v))
             {
                 case 0: arp.clock.syncFactor = 1.0; break;
                 case 1: arp.clock.syncFactor = (double) (2.0f / 3.0f); break;

@@ -1,147 +1,83 @@
 #include "ParameterTable.h"
-#include "ValueConversion.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
-// clang-format off
-const ParameterInfo table[numParameters] = {
-    // display name              identifier                 attribute                   steps meta startup       missing locked
-    { "--",                      "placeholder",             nullptr,                    1,  false, 0.0f,         0.0f,  false },
-    { "DCO LFO",                 "dcolfovalue",             "dcolfovalue",              1,  false, 0.0f,         0.0f,  false },
-    { "DCO PWM",                 "dcopwmvalue",             "dcopwmvalue",              1,  false, 0.0f,         0.0f,  false },
-    { "DCO PWM MODE",            "dcopwmmode",              "dcopwmmode",               1,  false, 0.0f,         0.0f,  false },
-    { "DCO Pulse",               "dcopulseenabled",         "dcopulseenabled",          1,  false, 0.0f,         0.0f,  false },
-    { "DCO Saw",                 "dcosawenabled",           "dcosawenabled",            1,  false, 1.0f,         0.0f,  false },
-    { "DCO Sub",                 "dcosuboscenabled",        "dcosuboscenabled",         1,  false, 1.0f,         0.0f,  false },
-    { "DCO Sub Volume",          "dcosuboscvolume",         "dcosuboscvolume",          1,  false, 1.0f,         0.0f,  false },
-    { "DCO Noise Volume",        "dconoisevolume",          "dconoisevolume",           1,  false, 0.0f,         0.0f,  false },
-    { "HP Filter",               "hpfvalue",                "hpfvalue",                 1,  false, 0.0f,         0.0f,  false },
-    { "Cutoff",                  "filtercutoff",            "filtercutoff",             1,  false, 1.0f,         1.0f,  false },
-    { "Resonance",               "filterresonance",         "filterresonance",          1,  false, 0.0f,         0.0f,  false },
-    { "Filter Env Mode",         "filterenvelopemode",      "filterenvelopemode",       1,  false, 1.0f,         0.0f,  false },
-    { "Filter Env",              "filterenvelopevalue",     "filterenvelopevalue",      1,  false, 0.0f,         0.0f,  false },
-    { "Filter Modulation",       "filtermodulationvalue",   "filtermodulationvalue",    1,  false, 0.0f,         0.0f,  false },
-    { "Filter Keyb",             "filterkeyboardvalue",     "filterkeyboardvalue",      1,  false, 1.0f,         0.0f,  false },
-    { "Volume",                  "volume",                  "volume",                   1,  false, 0.5f,         0.5f,  false },
-    { "Master Tune",             "masterfinetune",          "masterfinetune",           1,  false, 0.5f,         0.5f,  false },
-    { "Master Octave Transpose", "octavetranspose",         "octavetranspose",          1,  false, 0.6f,         0.5f,  false },
-    { "VCA Mode",                "vcamode",                 "vcamode",                  1,  false, 0.0f,         0.0f,  false },
-    { "Attack",                  "adsrattack",              "adsrattack",               1,  false, 0.0f,         0.0f,  false },
-    { "Decay",                   "adsrdecay",               "adsrdecay",                1,  false, 0.5f,         0.0f,  false },
-    { "Sustain",                 "adsrsustain",             "adsrsustain",              1,  false, 0.0f,         0.0f,  false },
-    { "Release",                 "adsrrelease",             "adsrrelease",              1,  false, 0.0f,         0.0f,  false },
-    { "LFO Rate",                "lforate",                 "lforate",                  1,  false, 0.5f,         0.0f,  false },
-    { "LFO Delay",               "lfodelaytime",            "lfodelaytime",             1,  false, 0.0f,         0.0f,  false },
-    { "LFO Trigger Mode",        "lfotriggermode",          "lfotriggermode",           1,  false, 1.0f,         0.0f,  false },
-    { "LFO Manual Trigger Mode", "lfomanualtriggerenabled", "lfomanualtriggerenabled",  1,  false, 0.0f,         0.0f,  false },
-    { "LFO Manual Trigger",      "lfomanualtrigger",        nullptr,                    1,  false, 0.0f,         0.0f,  false },
-    { "LFO Waveform",            "lfowaveform",             "lfowaveform",              5,  false, 0.0f,         0.0f,  false },
-    { "Chorus 1",                "chorus1enable",           "chorus1enable",            1,  false, 0.0f,         0.0f,  false },
-    { "Chorus 2",                "chorus2enable",           "chorus2enable",            1,  false, 0.0f,         0.0f,  false },
-    { "ARP Enabled",             "arpenabled",              "arpenabled",               1,  false, 0.0f,         0.0f,  true  },
-    { "ARP Sync",                "arpsyncenabled",          "arpsyncenabled",           1,  false, 0.0f,         0.0f,  true  },
-    { "ARP Mode",                "arpmode",                 "arpmode",                  1,  false, 0.0f,         0.0f,  true  },
-    { "ARP Range",               "arprange",                "arprange",                 1,  false, 0.0f,         0.0f,  true  },
-    { "ARP Rate",                "arprate",                 "arprate",                  1,  false, 0.0f,         0.5f,  true  },
-    { "ARP Settings Lock",       "arpsettingslock",         nullptr,                    1,  false, 0.0f,         0.0f,  false },
-    { "Velocity Volume",         "controlvelocityvolume",   "controlvelocityvolume",    1,  false, 0.0f,         0.0f,  false },
-    { "Velocity Env",            "controlvelocityenvelope", "controlvelocityenvelope",  1,  false, 0.0f,         0.0f,  false },
-    { "Pitch Wheel Filter",      "controlbenderfilter",     "controlbenderfilter",      1,  false, 0.0f,         0.0f,  false },
-    { "Pitch Wheel DCO",         "controlbenderdco",        "controlbenderdco",         1,  false, 0.0f,         0.0f,  false },
-    { "Portamento Mode",         "portamentomode",          "portamentomode",           1,  false, 0.0f,         0.0f,  false },
-    { "Portamento",              "portamentointensity",     "portamentointensity",      1,  false, 0.0f,         0.0f,  false },
-    { "MIDI Learn",              "midilearn",               nullptr,                    1,  false, 0.0f,         0.0f,  false },
-    { "Panic",                   "panic",                   nullptr,                    1,  false, 0.0f,         0.0f,  false },
-    { "Voice Hold",              "voicehold",               "voicehold",                1,  false, 0.0f,         0.0f,  true  },
-    { "MIDI Channel 16 Trigger", "miditriggerarp16sync",    "miditriggerarp16sync",     1,  true,  0.0f,         0.0f,  true  },
-    { "MIDI Clock Trigger",      "midiclocksync",           "midiclocksync",            1,  true,  0.0f,         0.0f,  true  },
-    { "Host Sync",               "hostsync",                "hostsync",                 1,  true,  0.0f,         0.0f,  true  },
-    { "Voices",                  "maxpoly",                 "maxpoly",                  12, false, 5.0f / 11.0f, 0.45f, false },
-    { "Transpose",               "keytranspose",            "keytranspose",             25, false, 0.5f,         0.5f,  false },
-    { "ARP Sync Mode",           "arpsyncmode",             "arpsyncmode",              3,  false, 0.0f,         0.0f,  true  },
-    { "ARP Special Mode",        "arpspecialmode",          "arpspecialmode",           4,  false, 0.0f,         0.0f,  true  },
-    { "",                        "lfoinverted",             "lfoinverted",              1,  false, 0.0f,         0.0f,  false },
-    { "Portamento Poly",         "portamentopoly",          "portamentopoly",           1,  false, 0.0f,         0.0f,  false },
-};
-// clang-format on
-
-const char* const waveformItems[] = { "SINE", "TRI", "SAW", "REC", "RND" };
-const char* const syncModeItems[] = { "-", "T", "." };
-const char* const specialModeItems[] = { "NORMAL", "AS PLAYED", "RANDOM", "U & D II" };
-
-// Text of a list item, or an empty string for an item outside the list.
-juce::String itemText (int index, int item)
+// The item texts of each parameter, named after it; a list's in value order.
+namespace ItemTexts
 {
-    if (item < 1 || item > ParameterTable::get (index).steps)
-        return {};
-    switch (index)
-    {
-        case lfowaveform: return waveformItems[item - 1];
-        case maxpoly: return juce::String (item);
-        case keytranspose: return juce::String (item - 13);
-        case arpsyncmode: return syncModeItems[item - 1];
-        case arpspecialmode: return specialModeItems[item - 1];
-        default: return {};
-    }
+#define KIV_ITEM_TEXTS(identifier, name, kind, positions, startup, order, missing, locked, meta, items)                \
+    constexpr const char* identifier[] = items;
+KIV_PARAMETERS (KIV_ITEM_TEXTS)
+#undef KIV_ITEM_TEXTS
+} // namespace ItemTexts
+
+#define KIV_LIST_ITEM_COUNT(identifier, name, kind, positions, ...)                                                    \
+    static_assert (ParameterKind::kind != ParameterKind::list || std::size (ItemTexts::identifier) == positions,       \
+                   "a list has one item text for each position");
+KIV_PARAMETERS (KIV_LIST_ITEM_COUNT)
+#undef KIV_LIST_ITEM_COUNT
+
+constexpr ParameterInfo table[] = {
+#define KIV_INFO(identifier, name, kind, positions, startup, order, missing, locked, meta, items)                      \
+    { name,                                                                                                            \
+      #identifier,                                                                                                     \
+      order > 0 ? #identifier : nullptr,                                                                               \
+      ParameterKind::kind,                                                                                             \
+      positions,                                                                                                       \
+      ParameterKind::kind == ParameterKind::list ? ItemTexts::identifier : nullptr,                                    \
+      meta,                                                                                                            \
+      startup,                                                                                                         \
+      missing,                                                                                                         \
+      locked },
+    KIV_PARAMETERS (KIV_INFO)
+#undef KIV_INFO
+};
+static_assert (std::size (table) == numParameters);
+
+// Where the state document writes each parameter, from 1; 0 when never saved.
+constexpr int documentOrder[] = {
+#define KIV_DOCUMENT_ORDER(identifier, name, kind, positions, startup, order, ...) order,
+    KIV_PARAMETERS (KIV_DOCUMENT_ORDER)
+#undef KIV_DOCUMENT_ORDER
+};
+
+constexpr int countSaved()
+{
+    int count = 0;
+    for (const int order : documentOrder)
+        count += order > 0 ? 1 : 0;
+    return count;
 }
+
+constexpr std::array<int, countSaved()> makeWriterOrder()
+{
+    std::array<int, countSaved()> order {};
+    for (auto& index : order)
+        index = -1;
+    for (int i = 0; i < numParameters; ++i)
+        if (documentOrder[i] > 0 && documentOrder[i] <= countSaved())
+            order[(size_t) (documentOrder[i] - 1)] = i;
+    return order;
+}
+
+constexpr auto writerOrderOfTable = makeWriterOrder();
+
+constexpr bool everyPlaceTakenOnce()
+{
+    for (const int index : writerOrderOfTable)
+        if (index < 0)
+            return false;
+    return true;
+}
+static_assert (everyPlaceTakenOnce(), "the saved parameters take the document's places 1 to n, one each");
 } // namespace
 
-const int ParameterTable::writerOrder[] = {
-    dcolfovalue,
-    dcopwmvalue,
-    dcopwmmode,
-    dcopulseenabled,
-    dcosawenabled,
-    dcosuboscenabled,
-    dcosuboscvolume,
-    dconoisevolume,
-    hpfvalue,
-    filtercutoff,
-    filterresonance,
-    filterenvelopemode,
-    filterenvelopevalue,
-    filtermodulationvalue,
-    filterkeyboardvalue,
-    volume,
-    masterfinetune,
-    octavetranspose,
-    vcamode,
-    adsrattack,
-    adsrdecay,
-    adsrsustain,
-    adsrrelease,
-    lforate,
-    lfodelaytime,
-    lfotriggermode,
-    lfowaveform,
-    lfoinverted,
-    chorus1enable,
-    chorus2enable,
-    controlvelocityvolume,
-    controlvelocityenvelope,
-    controlbenderfilter,
-    controlbenderdco,
-    portamentointensity,
-    portamentomode,
-    portamentopoly,
-    arpenabled,
-    arpsyncenabled,
-    arpmode,
-    arprange,
-    arprate,
-    arpsyncmode,
-    voicehold,
-    miditriggerarp16sync,
-    midiclocksync,
-    hostsync,
-    maxpoly,
-    keytranspose,
-    lfomanualtriggerenabled,
-    arpspecialmode,
-};
-const int ParameterTable::numSavedParameters = (int) (sizeof (writerOrder) / sizeof (writerOrder[0]));
+const int* const ParameterTable::writerOrder = writerOrderOfTable.data();
+const int ParameterTable::numSavedParameters = (int) writerOrderOfTable.size();
 
 const ParameterInfo& ParameterTable::get (int index)
 {
@@ -150,8 +86,20 @@ const ParameterInfo& ParameterTable::get (int index)
 
 int ParameterTable::itemIdForValue (float value, int index)
 {
-    const int steps = isValidIndex (index) ? table[index].steps : 1;
-    return floorToInt ((float) (steps - 1) * value + 0.5f) + 1;
+    return positionForValue (value, isValidIndex (index) ? table[index].steps() : 1) + 1;
+}
+
+float ParameterTable::valueForItemId (int itemId, int index)
+{
+    const int steps = isValidIndex (index) ? table[index].steps() : 1;
+    return steps > 1 ? valueForPosition (itemId - 1, steps) : 0.0f;
+}
+
+juce::String ParameterTable::itemText (int index, int itemId)
+{
+    if (! isValidIndex (index) || table[index].itemTexts == nullptr || itemId < 1 || itemId > table[index].steps())
+        return {};
+    return table[index].itemTexts[itemId - 1];
 }
 
 juce::String ParameterTable::decimalText (float value)
@@ -171,7 +119,7 @@ juce::String ParameterTable::getValueText (int index, float value)
 {
     if (! isValidIndex (index))
         return {};
-    if (table[index].steps > 1)
+    if (table[index].kind == ParameterKind::list)
     {
         const auto text = itemText (index, itemIdForValue (value, index));
         if (text.isNotEmpty())

@@ -24,68 +24,50 @@ import argparse
 import csv
 import math
 import os
+import re
 import struct
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BANK_DIR = os.path.join(ROOT, "resources", "bank")
 OUTPUT = os.path.join(ROOT, "resources", "FactoryBank.xml")
+PARAMETER_LIST = os.path.join(ROOT, "engine", "ParameterList.h")
 
 EXPECTED_PROGRAMS = 358
 EXPECTED_CATEGORIES = 26
 EXPECTED_TOP_FOLDERS = 4
 
+# One row of the plug-in's parameter list: identifier, display name, kind,
+# positions, start-up value, document order, ...
+PARAMETER_ROW = re.compile(r'^\s*KIV_PARAMETER \((\w+),\s*"[^"]*",\s*(\w+),\s*(\d+),\s*[^,]+,\s*(\d+),')
+
+# Saved parameters that the bank leaves out: loading a bank program sets them to 0.
+NOT_IN_BANK = {"arpsyncmode", "arpspecialmode", "lfoinverted", "portamentopoly"}
+
+
+def read_parameter_list(path=PARAMETER_LIST):
+    """The plug-in's parameters as {identifier: (positions, document order)}, read
+    from the list that the code is built from."""
+    parameters = {}
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            match = PARAMETER_ROW.match(line)
+            if match:
+                identifier, kind, positions, order = match.groups()
+                parameters[identifier] = (int(positions) if kind in ("lever", "list") else None, int(order))
+    if len(parameters) != 56:
+        raise SystemExit("make_factory_bank: read %d parameters from %s, expected 56" % (len(parameters), path))
+    return parameters
+
+
+PARAMETERS = read_parameter_list()
+
 # The "program" attributes of a bank program, in the order the state document
-# writes them. The bank leaves out "lfoinverted", "portamentopoly",
-# "arpsyncmode" and "arpspecialmode": loading a bank program sets them to 0.
+# writes them.
 ATTRIBUTES = [
-    "dcolfovalue",
-    "dcopwmvalue",
-    "dcopwmmode",
-    "dcopulseenabled",
-    "dcosawenabled",
-    "dcosuboscenabled",
-    "dcosuboscvolume",
-    "dconoisevolume",
-    "hpfvalue",
-    "filtercutoff",
-    "filterresonance",
-    "filterenvelopemode",
-    "filterenvelopevalue",
-    "filtermodulationvalue",
-    "filterkeyboardvalue",
-    "volume",
-    "masterfinetune",
-    "octavetranspose",
-    "vcamode",
-    "adsrattack",
-    "adsrdecay",
-    "adsrsustain",
-    "adsrrelease",
-    "lforate",
-    "lfodelaytime",
-    "lfotriggermode",
-    "lfowaveform",
-    "chorus1enable",
-    "chorus2enable",
-    "controlvelocityvolume",
-    "controlvelocityenvelope",
-    "controlbenderfilter",
-    "controlbenderdco",
-    "portamentointensity",
-    "portamentomode",
-    "arpenabled",
-    "arpsyncenabled",
-    "arpmode",
-    "arprange",
-    "arprate",
-    "voicehold",
-    "miditriggerarp16sync",
-    "midiclocksync",
-    "hostsync",
-    "maxpoly",
-    "keytranspose",
-    "lfomanualtriggerenabled",
+    identifier
+    for identifier, (_, order) in sorted(PARAMETERS.items(), key=lambda item: item[1][1])
+    if order > 0 and identifier not in NOT_IN_BANK
 ]
 
 # What every sound starts from: one sawtooth through a half-open filter, full
@@ -170,6 +152,7 @@ def choice(*items):
             raise ValueError("expected one of " + ", ".join(items))
         return items.index(text.lower()) / (len(items) - 1)
 
+    parse.positions = len(items)
     return parse
 
 
@@ -182,6 +165,7 @@ def semitones(low, high):
             raise ValueError("expected %d to %d" % (low, high))
         return (value - low) / (high - low)
 
+    parse.positions = high - low + 1
     return parse
 
 
@@ -190,6 +174,9 @@ def voices(text):
     if not 1 <= value <= 12:
         raise ValueError("expected 1 to 12 voices")
     return (value - 1) / 11.0
+
+
+voices.positions = 12
 
 
 def bend_range(text):
@@ -313,6 +300,20 @@ ILLEGAL_NAME_CHARACTERS = set('/\\:*?"<>|')
 RESERVED_NAMES = {"con", "prn", "aux", "nul"} | {"com%d" % i for i in range(1, 10)} | {"lpt%d" % i for i in range(1, 10)}
 
 
+def check_keys():
+    """Every key names a parameter of the plug-in, and a word or number for a
+    lever or list has as many choices as the plug-in tells apart."""
+    for key, (attribute, parse) in KEYS.items():
+        if attribute is None:
+            continue
+        if attribute not in PARAMETERS:
+            raise BankError("setting %r names no parameter %r" % (key, attribute))
+        positions = PARAMETERS[attribute][0]
+        if positions is not None and getattr(parse, "positions", None) != positions:
+            raise BankError("setting %r has %s choices; %s has %d positions"
+                            % (key, getattr(parse, "positions", "any number of"), attribute, positions))
+
+
 def apply_settings(values, settings, where):
     for key, text in settings:
         if key not in KEYS:
@@ -363,6 +364,7 @@ def load_bank():
     header, rows = read_table(os.path.join(BANK_DIR, "categories.csv"))
     if not {"table", "category", "base"} <= set(header):
         raise BankError("categories.csv: expected the columns table, category and base")
+    check_keys()
     global_values = {}
     apply_settings(global_values, GLOBAL_BASE.items(), "global base")
     missing = set(ATTRIBUTES) - set(global_values)

@@ -2,6 +2,7 @@
 
 #include "BuiltFormat.h"
 #include "HostProcess.h"
+#include "ParameterIndex.h"
 #include "PluginInfo.h"
 #include "RenderedAudio.h"
 #include "TemporaryFolder.h"
@@ -17,7 +18,7 @@
 
 namespace
 {
-const std::string lv2Uri = "https://kiv-quillon.example/plugins/sorvik-v2";
+const std::string lv2Uri = KIV_LV2_URI;
 const std::string lv2IdPrefix = "des:" + lv2Uri + ":";
 const std::string peerUri = "http://zynaddsubfx.sourceforge.net";
 
@@ -59,7 +60,7 @@ TEST (Lv2Hosting, ParameterSymbolsAreTheStateAttributeNames)
     size_t withPrefix = 0;
     for (const auto& parameter : info.parameters())
         withPrefix += parameter.id.rfind (lv2IdPrefix, 0) == 0 ? 1 : 0;
-    EXPECT_EQ (withPrefix, 56u);
+    EXPECT_EQ (withPrefix, (size_t) numParameters);
     EXPECT_EQ (symbols.size(), withPrefix) << "symbols are not unique";
     for (const auto& symbol : symbols)
         EXPECT_TRUE (std::regex_match (symbol, std::regex ("[A-Za-z][A-Za-z0-9_]*"))) << symbol;

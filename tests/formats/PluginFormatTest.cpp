@@ -2,6 +2,7 @@
 
 #include "BuiltFormat.h"
 #include "HostProcess.h"
+#include "ParameterTable.h"
 #include "PluginInfo.h"
 #include "RenderedAudio.h"
 #include "TemporaryFolder.h"
@@ -18,35 +19,24 @@
 
 namespace
 {
-const std::string lv2Uri = "https://kiv-quillon.example/plugins/sorvik-v2";
+const std::string lv2Uri = KIV_LV2_URI;
 const std::string lv2IdPrefix = "des:" + lv2Uri + ":";
-constexpr int numPluginParameters = 56;
 
-// Parameters whose place, name and startup value every host must show alike.
-struct KnownParameter
+// Names of the parameters the state leaves out (the placeholder, momentary
+// triggers, MIDI learn and the ARP lock) or that switch others off inside the
+// plug-in without telling the host (the sync sources), so that a host may keep
+// showing stale values for them.
+std::vector<std::string> namesOf (bool (*chosen) (const ParameterInfo&))
 {
-    int index;
-    std::string symbol;
-    std::string name;
-    float value;
-    std::string text; // empty: not checked
-};
+    std::vector<std::string> names;
+    for (int i = 0; i < numParameters; ++i)
+        if (chosen (ParameterTable::get (i)))
+            names.push_back (ParameterTable::get (i).displayName);
+    return names;
+}
 
-const KnownParameter knownParameters[] = {
-    { 1, "dcolfovalue", "DCO LFO", 0.0f, "" },
-    { 10, "filtercutoff", "Cutoff", 1.0f, "" },
-    { 18, "octavetranspose", "Master Octave Transpose", 0.6f, "" },
-    { 29, "lfowaveform", "LFO Waveform", 0.0f, "SINE" },
-    { 50, "maxpoly", "Voices", 5.0f / 11.0f, "6" },
-    { 54, "lfoinverted", "", 0.0f, "" },
-};
-
-// Saved in no state: the placeholder, momentary triggers, MIDI learn and the ARP lock.
-const std::vector<std::string> unsavedNames { "--", "LFO Manual Trigger", "ARP Settings Lock", "MIDI Learn", "Panic" };
-
-// Switching one of these on switches the others off inside the plug-in
-// without telling the host, so a host may keep showing stale values for them.
-const std::vector<std::string> syncSourceNames { "MIDI Channel 16 Trigger", "MIDI Clock Trigger", "Host Sync" };
+const auto unsavedNames = namesOf ([] (const ParameterInfo& p) { return p.attribute == nullptr; });
+const auto syncSourceNames = namesOf ([] (const ParameterInfo& p) { return p.meta; });
 
 bool isVst3ControllerStandIn (const PluginInfo::Parameter& parameter)
 {
@@ -80,12 +70,12 @@ protected:
     }
 
     // LV2 hosts order parameters their own way; there a parameter is found by its symbol.
-    const PluginInfo::Parameter* find (const PluginInfo& info, const KnownParameter& known) const
+    const PluginInfo::Parameter* find (const PluginInfo& info, int index) const
     {
         if (format().name == "LV2")
-            return info.findById (lv2IdPrefix + known.symbol);
+            return info.findById (lv2IdPrefix + ParameterTable::get (index).identifier);
         for (const auto& parameter : info.parameters())
-            if (parameter.index == known.index)
+            if (parameter.index == index)
                 return &parameter;
         return nullptr;
     }
@@ -126,18 +116,20 @@ TEST_P (PluginFormatTest, ShowsTheFiftySixParameters)
 {
     const auto info = loadInfo();
     const auto own = ownParameters (info);
-    ASSERT_EQ (own.size(), (size_t) numPluginParameters);
+    ASSERT_EQ (own.size(), (size_t) numParameters);
 
-    for (const auto& known : knownParameters)
+    // Every parameter with the name, start-up value and list text of the parameter table.
+    for (int i = 0; i < numParameters; ++i)
     {
-        SCOPED_TRACE (known.symbol);
-        const auto* parameter = find (info, known);
+        const auto& expected = ParameterTable::get (i);
+        SCOPED_TRACE (expected.identifier);
+        const auto* parameter = find (info, i);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (parameter->name, known.name);
-        EXPECT_NEAR (parameter->value, known.value, 1.0e-6);
-        if (format().showsValueTexts && ! known.text.empty())
+        EXPECT_EQ (parameter->name, expected.displayName);
+        EXPECT_NEAR (parameter->value, expected.startupValue, 1.0e-6);
+        if (format().showsValueTexts && expected.kind == ParameterKind::list)
         {
-            EXPECT_EQ (parameter->text, known.text);
+            EXPECT_EQ (parameter->text, ParameterTable::getValueText (i, expected.startupValue).toStdString());
         }
     }
 
@@ -145,7 +137,7 @@ TEST_P (PluginFormatTest, ShowsTheFiftySixParameters)
         return;
 
     // Index formats keep the plug-in's order; VST3 IDs are the indexes, for good.
-    for (int i = 0; i < numPluginParameters; ++i)
+    for (int i = 0; i < numParameters; ++i)
     {
         EXPECT_EQ (own[(size_t) i].index, i);
         if (format().name == "VST3")
@@ -164,7 +156,7 @@ TEST_P (PluginFormatTest, HostAddsOnlyItsOwnControls)
     if (format().name == "VST3")
     {
         // A bypass after the plug-in's parameters, then 16 channels x 130 controllers.
-        EXPECT_EQ (info.bypassIndex(), numPluginParameters);
+        EXPECT_EQ (info.bypassIndex(), numParameters);
         EXPECT_EQ (standIns, (size_t) 16 * 130);
     }
     else if (format().name == "LV2")

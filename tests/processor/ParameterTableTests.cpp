@@ -55,13 +55,98 @@ TEST (ParameterTable, TextsNeverOverflow)
         EXPECT_TRUE (ParameterTable::getValueText (filtercutoff, v).isNotEmpty());
 }
 
-TEST (ParameterTable, ItemIdForValue)
+TEST (ParameterTable, ItemIdsAndValues)
 {
-    EXPECT_EQ (ParameterTable::itemIdForValue (0.25f, lfowaveform), 2);
-    EXPECT_EQ (ParameterTable::itemIdForValue (0.375f, lfowaveform), 3);
-    EXPECT_EQ (ParameterTable::itemIdForValue (0.5f, keytranspose), 13);
-    EXPECT_EQ (ParameterTable::itemIdForValue (0.45454544f, maxpoly), 6);
-    EXPECT_EQ (ParameterTable::itemIdForValue (0.9f, filtercutoff), 1);
+    struct Case
+    {
+        int index;
+        float value;
+        int itemId;
+    };
+    // Half-way between two items goes up; a parameter that is no list has the one item 1.
+    const Case toItem[] = { { lfowaveform, 0.25f, 2 },
+                            { lfowaveform, 0.375f, 3 },
+                            { keytranspose, 0.5f, 13 },
+                            { maxpoly, 0.45454544f, 6 },
+                            { filtercutoff, 0.9f, 1 } };
+    for (const auto& c : toItem)
+        EXPECT_EQ (ParameterTable::itemIdForValue (c.value, c.index), c.itemId) << c.index << " " << c.value;
+
+    // The values the panel's lists write; id 0 is no item chosen.
+    const Case toValue[] = { { keytranspose, 0.0f, 1 },  { keytranspose, 0.5f, 13 }, { keytranspose, 1.0f, 25 },
+                             { lfowaveform, 0.25f, 2 },  { arpsyncmode, 1.0f, 3 },   { arpspecialmode, 0.33333334f, 2 },
+                             { lfowaveform, -0.25f, 0 }, { filtercutoff, 0.0f, 1 } };
+    for (const auto& c : toValue)
+        EXPECT_EQ (ParameterTable::valueForItemId (c.itemId, c.index), c.value) << c.index << " " << c.itemId;
+    EXPECT_EQ (ParameterTable::itemText (filtercutoff, 1), "");
+}
+
+TEST (ParameterTable, KindsAndPositions)
+{
+    struct Case
+    {
+        int index;
+        ParameterKind kind;
+        int positions;
+    };
+    const Case cases[] = {
+        { dcopwmmode, ParameterKind::lever, 3 },      { filterenvelopemode, ParameterKind::lever, 2 },
+        { octavetranspose, ParameterKind::lever, 3 }, { vcamode, ParameterKind::lever, 2 },
+        { lfotriggermode, ParameterKind::lever, 3 },  { arpmode, ParameterKind::lever, 3 },
+        { arprange, ParameterKind::lever, 3 },        { portamentomode, ParameterKind::lever, 3 },
+        { lfowaveform, ParameterKind::list, 5 },      { maxpoly, ParameterKind::list, 12 },
+        { keytranspose, ParameterKind::list, 25 },    { arpsyncmode, ParameterKind::list, 3 },
+        { arpspecialmode, ParameterKind::list, 4 },   { filtercutoff, ParameterKind::continuous, 1 },
+        { arprate, ParameterKind::continuous, 1 },    { placeholder, ParameterKind::continuous, 1 },
+        { dcosawenabled, ParameterKind::button, 2 },  { panic, ParameterKind::button, 2 },
+        { lfoinverted, ParameterKind::button, 2 },    { lfomanualtriggerenabled, ParameterKind::button, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ParameterTable::get (c.index).kind, c.kind) << c.index;
+        EXPECT_EQ (ParameterTable::get (c.index).positions, c.positions) << c.index;
+    }
+
+    // Eight levers and five lists; only lists have item texts and more than one item.
+    int levers = 0, lists = 0;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& info = ParameterTable::get (i);
+        levers += info.kind == ParameterKind::lever ? 1 : 0;
+        lists += info.kind == ParameterKind::list ? 1 : 0;
+        EXPECT_EQ (info.itemTexts != nullptr, info.kind == ParameterKind::list) << i;
+        EXPECT_EQ (info.steps(), info.kind == ParameterKind::list ? info.positions : 1) << i;
+    }
+    EXPECT_EQ (levers, 8);
+    EXPECT_EQ (lists, 5);
+}
+
+TEST (ParameterTable, ListItemsInValueOrder)
+{
+    const std::pair<int, std::vector<const char*>> lists[] = {
+        { lfowaveform, { "SINE", "TRI", "SAW", "REC", "RND" } },
+        { maxpoly, { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" } },
+        { keytranspose, { "-12", "-11", "-10", "-9", "-8", "-7", "-6", "-5", "-4", "-3", "-2", "-1", "0",
+                          "1",   "2",   "3",   "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12" } },
+        { arpsyncmode, { "-", "T", "." } },
+        { arpspecialmode, { "NORMAL", "AS PLAYED", "RANDOM", "U & D II" } },
+    };
+    for (const auto& [index, texts] : lists)
+    {
+        const int steps = (int) texts.size();
+        ASSERT_EQ (ParameterTable::get (index).steps(), steps);
+        for (int id = 1; id <= steps; ++id)
+        {
+            // An item's value selects that item again, and shows its text.
+            const float value = ParameterTable::valueForItemId (id, index);
+            EXPECT_EQ (value, (float) (id - 1) / (float) (steps - 1)) << index << " " << id;
+            EXPECT_EQ (ParameterTable::itemIdForValue (value, index), id) << index << " " << id;
+            EXPECT_EQ (ParameterTable::itemText (index, id), texts[(size_t) id - 1]);
+            EXPECT_EQ (ParameterTable::getValueText (index, value), texts[(size_t) id - 1]);
+        }
+        EXPECT_EQ (ParameterTable::itemText (index, 0), "");
+        EXPECT_EQ (ParameterTable::itemText (index, steps + 1), "");
+    }
 }
 
 TEST (ParameterTable, IdentifiersAreUniqueAndStable)

@@ -42,10 +42,61 @@ TEST_F (StateFixture, WrittenDocumentLayout)
     EXPECT_EQ (program->getAttributeName (0), "path");
     EXPECT_EQ (program->getAttributeName (1), "programname");
     EXPECT_EQ (program->getStringAttribute ("programname"), "Bright Lead");
-    EXPECT_EQ (program->getAttributeName (2), "dcolfovalue");
-    EXPECT_EQ (program->getAttributeName (29), "lfoinverted");
-    EXPECT_EQ (program->getAttributeName (51), "lfomanualtriggerenabled");
-    EXPECT_EQ (program->getAttributeName (52), "arpspecialmode");
+    const char* const order[] = {
+        "dcolfovalue",
+        "dcopwmvalue",
+        "dcopwmmode",
+        "dcopulseenabled",
+        "dcosawenabled",
+        "dcosuboscenabled",
+        "dcosuboscvolume",
+        "dconoisevolume",
+        "hpfvalue",
+        "filtercutoff",
+        "filterresonance",
+        "filterenvelopemode",
+        "filterenvelopevalue",
+        "filtermodulationvalue",
+        "filterkeyboardvalue",
+        "volume",
+        "masterfinetune",
+        "octavetranspose",
+        "vcamode",
+        "adsrattack",
+        "adsrdecay",
+        "adsrsustain",
+        "adsrrelease",
+        "lforate",
+        "lfodelaytime",
+        "lfotriggermode",
+        "lfowaveform",
+        "lfoinverted",
+        "chorus1enable",
+        "chorus2enable",
+        "controlvelocityvolume",
+        "controlvelocityenvelope",
+        "controlbenderfilter",
+        "controlbenderdco",
+        "portamentointensity",
+        "portamentomode",
+        "portamentopoly",
+        "arpenabled",
+        "arpsyncenabled",
+        "arpmode",
+        "arprange",
+        "arprate",
+        "arpsyncmode",
+        "voicehold",
+        "miditriggerarp16sync",
+        "midiclocksync",
+        "hostsync",
+        "maxpoly",
+        "keytranspose",
+        "lfomanualtriggerenabled",
+        "arpspecialmode",
+    };
+    for (int i = 0; i < 51; ++i)
+        EXPECT_EQ (program->getAttributeName (i + 2), order[i]) << i;
     EXPECT_EQ (program->getStringAttribute ("filtercutoff"), "0.60000002384185791016");
     EXPECT_EQ (program->getStringAttribute ("volume"), "1");
     EXPECT_EQ (program->getStringAttribute ("filterresonance"), "0");

@@ -1,5 +1,6 @@
 #include "ValidatedInstance.h"
 
+#include "ParameterIndex.h"
 #include "ValidationFailure.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ ValidatedInstance::ValidatedInstance (std::unique_ptr<juce::AudioPluginInstance>
         if (parameter->isAutomatable() && parameter != instance->getBypassParameter())
             ownParameters.push_back (parameter);
 
-    if ((int) ownParameters.size() != numOwnParameters)
+    if ((int) ownParameters.size() != numParameters)
         fail ("the plug-in shows " + juce::String ((int) ownParameters.size()) + " parameters of its own, not " +
-              juce::String (numOwnParameters));
+              juce::String (numParameters));
 }
 
 ValidatedInstance::~ValidatedInstance()

@@ -39,8 +39,6 @@ public:
         bool checkAudio = true;  // off while a damaged state may hold any value
     };
 
-    static constexpr int numOwnParameters = 56;
-
     ValidatedInstance (std::unique_ptr<juce::AudioPluginInstance> instance, Shared& shared);
     ~ValidatedInstance();
 

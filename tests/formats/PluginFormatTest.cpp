@@ -210,6 +210,15 @@ TEST_P (PluginFormatTest, RoundTripReportsAValueTheStateLoses)
     EXPECT_NE (run.err.find ("\t--\t1 "), std::string::npos) << run.err;
 }
 
+// Every single-bit fault in the end of a saved state, where the format
+// wrappers keep their own data after the plug-in's, is survived.
+TEST_P (PluginFormatTest, SurvivesEachBitOfItsStateTurnedOver)
+{
+    const auto run = HostProcess::run ({ "damage", format().path, "--bytes", "96" });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_NE (run.out.find ("damage\tok\t768 states"), std::string::npos) << run.out;
+}
+
 TEST_P (PluginFormatTest, DemoPhraseIsAudible)
 {
     const TemporaryFolder folder;

@@ -12,7 +12,7 @@ juce::File fileArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-const juce::StringArray commands { "info", "render", "roundtrip", "validate", "phrases", "help" };
+const juce::StringArray commands { "info", "render", "roundtrip", "validate", "damage", "phrases", "help" };
 } // namespace
 
 juce::String CommandLineOptions::getUsage()
@@ -28,6 +28,7 @@ juce::String CommandLineOptions::getUsage()
            "  kiv-host validate <plug-in> [--seed N] [--blocks N] [--time-limit SECONDS]\n"
            "           [--inject nan|peak|held] [--panic press|set] [--arp-after-panic]\n"
            "           [--lv2-path FOLDERS]\n"
+           "  kiv-host damage <plug-in> [--bytes N] [--lv2-path FOLDERS]\n"
            "  kiv-host phrases\n"
            "\n"
            "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
@@ -40,6 +41,9 @@ juce::String CommandLineOptions::getUsage()
            "--inject plants a fault to show that the checks catch it; --panic set sends \"Panic\" as\n"
            "one value instead of pressed and released; --arp-after-panic adds a check that a held\n"
            "arpeggio stays silent after \"Panic\" when its mode changes.\n"
+           "damage loads the plug-in's saved state again with each bit of its last N bytes (64 by\n"
+           "default) turned over in turn, the format wrapper's own data included, and plays a block\n"
+           "after each; it passes when the plug-in survives them all.\n"
            "Exit codes: 0 success, 1 bad arguments, 2 the plug-in did not load, 3 the state did not\n"
            "round-trip, 4 a file could not be read or written, 5 a validation check failed.\n";
 }
@@ -99,8 +103,8 @@ bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String
             return false;
     }
 
-    const bool needsPlugin =
-        command == "info" || command == "render" || command == "roundtrip" || command == "validate";
+    const bool needsPlugin = command == "info" || command == "render" || command == "roundtrip" ||
+                             command == "validate" || command == "damage";
     if (needsPlugin && target.isEmpty())
     {
         error = command + " needs a plug-in";
@@ -188,6 +192,12 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
         if (! NumberText::parseWhole (value, number) || number < 0.0 || number > 1.0e7)
             return bad ("a number of blocks from 0 to 10000000");
         validationBlocks = (int) number;
+    }
+    else if (option == "--bytes")
+    {
+        if (! NumberText::parseWhole (value, number) || number < 1.0 || number > 1.0e6)
+            return bad ("a number of bytes from 1 to 1000000");
+        damagedBytes = (int) number;
     }
     else if (option == "--time-limit")
     {

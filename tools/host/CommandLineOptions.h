@@ -44,6 +44,9 @@ public:
     bool panicBySingleValue = false;
     bool arpeggioAfterPanic = false;
 
+    // damage
+    int damagedBytes = 64;
+
 private:
     bool parseOption (const juce::String& option, const juce::String& value, juce::String& error);
     bool needsValue (const juce::String& option) const;

@@ -7,6 +7,7 @@
 #include "PhraseLibrary.h"
 #include "PluginInfoPrinter.h"
 #include "PluginValidator.h"
+#include "StateDamage.h"
 #include "StateFile.h"
 #include "StateRoundTrip.h"
 #include "WavFileWriter.h"
@@ -43,6 +44,8 @@ int HostApplication::run()
         return roundTrip();
     if (options.command == "validate")
         return validate();
+    if (options.command == "damage")
+        return damage();
     if (options.command == "phrases")
         return listPhrases();
 
@@ -221,4 +224,34 @@ int HostApplication::validate()
     print (validator.summarise (passed, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0) + "\n");
 
     return passed ? success : fail (validationFailed, "validate: FAIL: " + failure);
+}
+
+int HostApplication::damage()
+{
+    auto instance = load();
+    if (instance == nullptr)
+        return loadFailed;
+
+    OfflineRenderer::settle (*instance, options.sampleRate, options.blockSize);
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const auto damaged = StateDamage::flipEachBit (saved, options.damagedBytes);
+
+    // Only surviving counts: a damaged state may hold any value, and so sound like anything.
+    OfflineRenderer::prepare (*instance, options.sampleRate, options.blockSize);
+    const int channels = juce::jmax (1, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, options.blockSize);
+    for (const auto& state : damaged)
+    {
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    instance->releaseResources();
+
+    print ("damage\tok\t" + juce::String ((int) damaged.size()) + " states\n");
+    return success;
 }

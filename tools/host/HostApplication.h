@@ -27,6 +27,7 @@ private:
     int render();
     int roundTrip();
     int validate();
+    int damage();
     int listPhrases();
 
     std::unique_ptr<juce::AudioPluginInstance> load();

@@ -47,8 +47,9 @@ public:
     // reach the plug-in's processing side, as they do in a playing host.
     static void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
 
-private:
+    // Every bus on, then the rate and block size, as hosts prepare a plug-in.
     static void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
 
+private:
     Settings settings;
 };

@@ -59,6 +59,36 @@ juce::MemoryBlock StateDamage::damageDocument (const juce::MemoryBlock& bytes, K
 
 juce::MemoryBlock StateDamage::apply (const juce::MemoryBlock& hostState, Kind kind, juce::Random& random)
 {
+    return damagePayload (hostState, [&] (const juce::MemoryBlock& payload, bool keepSize)
+                          { return damageDocument (payload, kind, keepSize, random); });
+}
+
+std::vector<juce::MemoryBlock> StateDamage::flipEachBit (const juce::MemoryBlock& hostState, int lastBytes)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (size_t bit = 0;; ++bit)
+    {
+        bool flipped = false;
+        auto state = damagePayload (hostState,
+                                    [&] (const juce::MemoryBlock& payload, bool)
+                                    {
+                                        auto result = payload;
+                                        const auto bytes = std::min (payload.getSize(), (size_t) lastBytes);
+                                        if (bit < bytes * 8)
+                                        {
+                                            result[payload.getSize() - 1 - bit / 8] ^= (char) (1 << (bit % 8));
+                                            flipped = true;
+                                        }
+                                        return result;
+                                    });
+        if (! flipped)
+            return states;
+        states.push_back (std::move (state));
+    }
+}
+
+juce::MemoryBlock StateDamage::damagePayload (const juce::MemoryBlock& hostState, const PayloadDamage& damage)
+{
     // VST3: an XML document with the component's state in base64.
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
     {
@@ -67,7 +97,7 @@ juce::MemoryBlock StateDamage::apply (const juce::MemoryBlock& hostState, Kind k
             juce::MemoryBlock payload;
             payload.fromBase64Encoding (component->getAllSubText());
             component->deleteAllTextElements();
-            component->addTextElement (damageDocument (payload, kind, false, random).toBase64Encoding());
+            component->addTextElement (damage (payload, false).toBase64Encoding());
             juce::MemoryBlock result;
             juce::AudioProcessor::copyXmlToBinary (*xml, result);
             return result;
@@ -85,13 +115,12 @@ juce::MemoryBlock StateDamage::apply (const juce::MemoryBlock& hostState, Kind k
         {
             juce::MemoryBlock payload;
             payload.fromBase64Encoding (text.substring (start, end));
-            const auto damaged = text.substring (0, start) +
-                                 damageDocument (payload, kind, false, random).toBase64Encoding() +
-                                 text.substring (end);
+            const auto damaged =
+                text.substring (0, start) + damage (payload, false).toBase64Encoding() + text.substring (end);
             return juce::MemoryBlock (damaged.toRawUTF8(), damaged.getNumBytesAsUTF8());
         }
     }
 
     // VST 2: the plug-in's chunk lies inside a bank whose sizes must stay.
-    return damageDocument (hostState, kind, true, random);
+    return damage (hostState, true);
 }

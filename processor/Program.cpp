@@ -99,7 +99,9 @@ void Program::restoreFromXml (const juce::XmlElement& program, float version)
         if (info.lockedByArpSettings && arpSettingsLocked)
             continue;
 
-        float value = (float) XmlNumber::read (program, info.attribute, (double) info.missingValue);
+        // Hosts expect normalised values; a document may hold any number.
+        float value =
+            juce::jlimit (0.0f, 1.0f, (float) XmlNumber::read (program, info.attribute, (double) info.missingValue));
 
         // Older documents knew three special modes; their values map onto the first three.
         if (index == arpspecialmode && version < 1.1f)

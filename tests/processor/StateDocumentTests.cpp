@@ -152,17 +152,40 @@ TEST_F (StateFixture, MissingAttributesTakeTheirDefaults)
     EXPECT_EQ (core().getParameterText (maxpoly), "6");
 }
 
-TEST_F (StateFixture, NumbersAreReadAsTheyStand)
+// Numbers are read as far as their text is one, into the 0 to 1 that hosts
+// expect of a parameter; non-finite ones count as missing.
+TEST_F (StateFixture, NumbersAreReadIntoTheParameterRange)
 {
-    core().restoreStateFromXml (
-        document ("filtercutoff=\"2\" volume=\"abc\" adsrattack=\"0.25xyz\" Volume=\"0.9\"").get(), {});
-    EXPECT_EQ (core().getParameter (filtercutoff), 2.0f);
-    EXPECT_EQ (core().getParameter (volume), 0.0f);
-    EXPECT_EQ (core().getParameter (adsrattack), 0.25f);
-    // Non-finite numbers count as missing.
-    core().restoreStateFromXml (document ("filtercutoff=\"inf\" volume=\"nan\"").get(), {});
-    EXPECT_EQ (core().getParameter (filtercutoff), 1.0f);
+    const std::pair<const char*, float> cases[] = {
+        { "0.25", 0.25f }, { "0", 0.0f },       { "1", 1.0f },        { "2", 1.0f },     { "-1", 0.0f },
+        { "1e30", 1.0f },  { "3.4e38", 1.0f },  { "-3.4e38", 0.0f },  { "-0", 0.0f },    { "0.25xyz", 0.25f },
+        { "abc", 0.0f },   { "inf", 1.0f },     { "nan", 1.0f },
+    };
+    for (const auto& [text, value] : cases)
+    {
+        core().restoreStateFromXml (document ("filtercutoff=\"" + juce::String (text) + "\"").get(), {});
+        EXPECT_EQ (core().getParameter (filtercutoff), value) << text;
+    }
+
+    // An attribute that differs in case is not the parameter's.
+    core().restoreStateFromXml (document ("Volume=\"0.9\"").get(), {});
     EXPECT_EQ (core().getParameter (volume), 0.5f);
+
+    // Every parameter the host reads stays within 0 to 1, also through the state chunk.
+    juce::String attributes;
+    for (int i = 0; i < numParameters; ++i)
+        if (ParameterTable::get (i).attribute != nullptr)
+            attributes << ParameterTable::get (i).attribute << "=\"" << (i % 2 == 0 ? "-3.4e38" : "1e30") << "\" ";
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*document (attributes, "version=\"1\""), chunk);
+    core().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    for (int i = 0; i < numParameters; ++i)
+    {
+        EXPECT_GE (core().getParameter (i), 0.0f) << i;
+        EXPECT_LE (core().getParameter (i), 1.0f) << i;
+    }
+    // An old document's special mode is brought into range before it is mapped.
+    EXPECT_EQ (core().getParameter (arpspecialmode), 2.0f / 3.0f);
 }
 
 TEST_F (StateFixture, OlderDocumentsKnowThreeSpecialModes)

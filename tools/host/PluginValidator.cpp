@@ -413,8 +413,8 @@ void PluginValidator::loadDamagedState (ValidatedInstance& instance)
     for (const auto kind : { StateDamage::Kind::emptied, StateDamage::Kind::truncated, StateDamage::Kind::flipped })
         damaged.push_back (StateDamage::apply (saved, kind, random));
 
-    // The plug-in reads the numbers in its state as they stand, so a damaged
-    // one may make it as loud as any value allows, and what rings on in its
+    // A damaged state may set any parameter to any value of its range, so it
+    // may make the plug-in as loud as any value allows, and what rings on in its
     // filters outlasts even its own state loaded again: here only crashes,
     // hangs and broken MIDI count, in an instance of its own.
     auto fresh = create (rate, blockSize);

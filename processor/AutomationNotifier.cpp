@@ -2,6 +2,8 @@
 
 #include "ParameterChangedMessage.h"
 
+#include <algorithm>
+
 AutomationNotifier::AutomationNotifier (juce::MessageListener& r, const juce::CriticalSection& lock,
                                         std::shared_ptr<MessageGuard> g)
     : juce::Thread ("Midi Controller Notifications"), recipient (r), callbackLock (lock), guard (std::move (g))
@@ -17,18 +19,32 @@ AutomationNotifier::~AutomationNotifier()
 
 void AutomationNotifier::enqueueParameterChange (const ParameterChange& change)
 {
+    if (change.isProgramChange && waitingProgramChange >= 0)
+        removeWaitingProgramChange();
+
     const int count = pendingCount.load (std::memory_order_relaxed);
     if (count >= capacity)
         return;
     pending[count] = change;
+    if (change.isProgramChange)
+        waitingProgramChange = count;
     pendingCount.store (count + 1, std::memory_order_release);
+}
+
+void AutomationNotifier::removeWaitingProgramChange()
+{
+    // The records after it keep their order; at most the queue's length is moved.
+    const int count = pendingCount.load (std::memory_order_relaxed);
+    std::copy (pending + waitingProgramChange + 1, pending + count, pending + waitingProgramChange);
+    pendingCount.store (count - 1, std::memory_order_release);
+    waitingProgramChange = -1;
 }
 
 void AutomationNotifier::run()
 {
     while (! threadShouldExit())
     {
-        if (pendingCount.load (std::memory_order_acquire) > 0)
+        if (pendingCount.load (std::memory_order_acquire) > 0 && messagesInFlight->load() == 0)
             flushPendingMessages();
         wait (periodMs);
     }
@@ -42,8 +58,12 @@ void AutomationNotifier::flushPendingMessages()
         if (i >= pendingCount.load (std::memory_order_relaxed) || threadShouldExit())
         {
             pendingCount.store (0, std::memory_order_relaxed);
+            waitingProgramChange = -1;
             return;
         }
-        recipient.postMessage (new ParameterChangedMessage (pending[i], recipient, guard));
+        // Once posted, a program change no longer waits: a newer one queues behind it.
+        if (i == waitingProgramChange)
+            waitingProgramChange = -1;
+        recipient.postMessage (new ParameterChangedMessage (pending[i], recipient, guard, messagesInFlight));
     }
 }

@@ -11,7 +11,8 @@
 
 // Carries learned controllers and program changes from the audio thread to the
 // message thread: the audio thread queues records, this thread posts them as
-// messages every 20 ms.
+// messages every 20 ms once the message thread has handled those it posted
+// before, so a busy message thread never faces a growing queue.
 class AutomationNotifier : public juce::Thread
 {
 public:
@@ -22,7 +23,9 @@ public:
                         std::shared_ptr<MessageGuard> guard);
     ~AutomationNotifier() override;
 
-    // Audio thread, under the callback lock. A full queue drops the record.
+    // Audio thread, under the callback lock. A full queue drops the record. A
+    // program change takes the place of one still waiting, so only the newest
+    // is ever loaded.
     void enqueueParameterChange (const ParameterChange& change);
 
     void run() override;
@@ -33,9 +36,15 @@ public:
     int getPendingCount() const { return pendingCount.load(); }
 
 private:
+    void removeWaitingProgramChange();
+
     juce::MessageListener& recipient;
     const juce::CriticalSection& callbackLock;
     std::shared_ptr<MessageGuard> guard;
     ParameterChange pending[capacity];
     std::atomic<int> pendingCount { 0 };
+    // Position of a queued program change not yet posted, or -1; under the callback lock.
+    int waitingProgramChange = -1;
+    // Posted messages not yet handled or discarded; shared with them, as they may outlive the notifier.
+    std::shared_ptr<std::atomic<int>> messagesInFlight = std::make_shared<std::atomic<int>> (0);
 };

@@ -3,14 +3,72 @@
 #include "DocumentCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr juce::uint32 binaryMagic = 0x21324356;
 
 namespace fs = std::filesystem;
+
+std::error_code lastSystemError()
+{
+    return { errno, std::generic_category() };
+}
+
+std::error_code writeAll (int file, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (file, data, size);
+        if (written > 0)
+        {
+            data += written;
+            size -= (size_t) written;
+        }
+        else if (written == 0)
+            return std::make_error_code (std::errc::io_error);
+        else if (errno != EINTR)
+            return lastSystemError();
+    }
+    return {};
+}
+
+enum class Flush
+{
+    toDisk,
+    whenTheSystemWants
+};
+
+// A new file with all of the bytes in it, or none at all.
+std::error_code writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes, Flush flush)
+{
+    const auto path = file.getFullPathName();
+    const int handle = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (handle < 0)
+        return lastSystemError();
+
+    auto error = writeAll (handle, static_cast<const char*> (bytes.getData()), bytes.getSize());
+    if (! error && flush == Flush::toDisk && ::fsync (handle) != 0)
+        error = lastSystemError();
+    if (::close (handle) != 0 && ! error)
+        error = lastSystemError();
+    if (error)
+        ::unlink (path.toRawUTF8());
+    return error;
+}
+
+juce::MemoryBlock documentBytes (const juce::XmlElement& document)
+{
+    juce::MemoryOutputStream text;
+    text.writeText (document.toString(), false, false, "\n");
+    return text.getMemoryBlock();
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> DocumentFiles::parseDocument (const char* utf8, size_t size)
@@ -38,8 +96,11 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::parseBinaryDocument (const void
 bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data)
 {
     // Only regular files, and never more than a document may hold: a pipe or a
-    // device named like a document must not stall or flood the reader.
-    if (! fs::is_regular_file (file.getFullPathName().toStdString()))
+    // device named like a document must not stall or flood the reader. What
+    // cannot be looked at (a folder that may not be entered, a link to itself)
+    // is unreadable.
+    std::error_code error;
+    if (! fs::is_regular_file (file.getFullPathName().toStdString(), error))
         return false;
     juce::FileInputStream stream (file);
     return stream.openedOk() &&
@@ -56,7 +117,21 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::F
 
 bool DocumentFiles::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
-    return file.replaceWithText (document.toString(), false, false, "\n");
+    // The temporary file is hidden and has no preset extension, so that
+    // nothing takes it for a preset if the process dies before the rename.
+    const auto temporary =
+        file.getSiblingFile ("." + file.getFileName() + ".tmp" + juce::String::toHexString (juce::Random().nextInt()));
+    if (writeNewFile (temporary, documentBytes (document), Flush::toDisk))
+        return false;
+    if (::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    temporary.deleteFile();
+    return false;
+}
+
+std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& document, const juce::File& file)
+{
+    return writeNewFile (file, documentBytes (document), Flush::whenTheSystemWants);
 }
 
 juce::File DocumentFiles::folderInside (const juce::File& folder, const juce::String& subPath)

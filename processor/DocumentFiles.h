@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <system_error>
 
 // State documents as they come from and go to the outside: files, the host's
 // state block and folders that documents are written into. Everything read
@@ -21,8 +22,17 @@ struct DocumentFiles
     // A document file's root, or nothing when it cannot be read or parsed.
     static std::unique_ptr<juce::XmlElement> readDocumentFile (const juce::File& file);
 
-    // The preset-file form: UTF-8 text with an XML declaration, no byte-order mark.
+    // The preset-file form: UTF-8 text with an XML declaration, no byte-order
+    // mark. Written through a hidden temporary file beside the file, which
+    // replaces it only once all of the text is on the disk: a failed write
+    // leaves the old file as it was. False when the file could not be written.
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
+
+    // The same form, as a new file in a folder nobody else reads yet (the
+    // factory bank's, before it takes its place): written whole or not at
+    // all, and left to the system to put on the disk. The system's error when
+    // it could not be written.
+    static std::error_code writeNewDocument (const juce::XmlElement& document, const juce::File& file);
 
     // folder/subPath, or File() when that would leave the folder.
     static juce::File folderInside (const juce::File& folder, const juce::String& subPath);

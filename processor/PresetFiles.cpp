@@ -18,6 +18,14 @@ struct FolderEntry
     fs::directory_entry entry;
 };
 
+// A name that is not UTF-8 cannot be carried by a path string: the file it
+// names could be listed but never opened again.
+bool hasTextName (const fs::path& path)
+{
+    const auto name = path.filename().native();
+    return juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size());
+}
+
 // The walk reads each entry's type from the directory listing itself, so a
 // program change over a large folder costs no extra file-system call per
 // preset; only symbolic links are looked up.
@@ -30,7 +38,8 @@ void collectPresets (const fs::path& folder, std::set<fs::path>& visited, juce::
 
     std::vector<FolderEntry> entries;
     for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
-        entries.push_back ({ juce::String (it->path().filename().string()), *it });
+        if (hasTextName (it->path()))
+            entries.push_back ({ juce::String::fromUTF8 (it->path().filename().c_str()), *it });
     std::sort (entries.begin(), entries.end(),
                [] (const FolderEntry& a, const FolderEntry& b)
                {
@@ -42,8 +51,9 @@ void collectPresets (const fs::path& folder, std::set<fs::path>& visited, juce::
     {
         if (entry.is_directory (error))
             collectPresets (entry.path(), visited, found);
-        else if (entry.is_regular_file (error) && name.endsWithIgnoreCase (SettingsStore::presetExtension))
-            found.add (juce::File (juce::String (entry.path().string())));
+        else if (entry.is_regular_file (error) && name.endsWithIgnoreCase (SettingsStore::presetExtension) &&
+                 ! name.startsWithChar ('.'))
+            found.add (juce::File (juce::String::fromUTF8 (entry.path().c_str())));
     }
 }
 } // namespace

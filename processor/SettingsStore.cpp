@@ -3,6 +3,9 @@
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
 
+#include <cstdio>
+#include <filesystem>
+
 namespace
 {
 // The folder that holds the maker's settings folder: on Linux the per-user
@@ -22,6 +25,14 @@ juce::String withTrailingSeparator (const juce::String& path)
 {
     return path.endsWithChar (juce::File::getSeparatorChar()) ? path : path + juce::File::getSeparatorString();
 }
+
+// Errors that only this file's name causes; any other failure of the disk
+// would strike every file after it as well.
+bool isRefusedName (const std::error_code& error)
+{
+    return error == std::errc::filename_too_long || error == std::errc::invalid_argument ||
+           error == std::errc::illegal_byte_sequence;
+}
 } // namespace
 
 juce::String appendPresetsFolder (const juce::String& folder)
@@ -39,11 +50,21 @@ SettingsStore::SettingsStore()
     options.ignoreCaseOfKeyNames = true;
     options.osxLibrarySubFolder = "Application Support";
     properties.setStorageParameters (options);
-    setAsideIfUnreadable();
+    fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
+    {
+        const SettingsFileLock::Holder hold (*fileLock);
+        setAsideIfUnreadable();
+        userSettings();
+    }
     midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    // Anything the framework still has to write is written under the lock too.
+    const SettingsFileLock::Holder hold (*fileLock);
+    properties.closeFiles();
+}
 
 juce::PropertiesFile& SettingsStore::userSettings()
 {
@@ -68,11 +89,23 @@ void SettingsStore::setAsideIfUnreadable()
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 {
+    const SettingsFileLock::Holder hold (*fileLock);
     setAsideIfUnreadable();
     auto& settings = userSettings();
     settings.reload();
     settings.setValue (key, value);
-    settings.saveIfNeeded();
+    if (settings.saveIfNeeded())
+        removeOrphanedTemporaryFiles();
+}
+
+void SettingsStore::removeOrphanedTemporaryFiles()
+{
+    // Every save happens under the lock, so none of these belongs to a save in progress.
+    const auto file = getSettingsFile();
+    for (const auto& orphan : file.getParentDirectory().findChildFiles (
+             juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+             file.getFileNameWithoutExtension() + "_temp*" + file.getFileExtension()))
+        orphan.deleteFile();
 }
 
 bool SettingsStore::loadMidiProgramChangeDisabled()
@@ -129,16 +162,35 @@ void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
     const juce::File presetFolder (getPresetDirectory());
     if (presetFolder.exists())
         return;
-    if (! presetFolder.createDirectory())
+
+    // One export at a time: another process starting now may be exporting
+    // into the same folder. When it keeps the lock too long, the next start
+    // exports instead.
+    const SettingsFileLock::Holder hold (*fileLock);
+    if (! hold.holdsProcessLock() || presetFolder.exists() || ! presetFolder.getParentDirectory().createDirectory())
         return;
 
+    // What an interrupted export left goes first.
+    const auto staging = presetFolder.getSiblingFile ("." + presetFolder.getFileName() + ".export");
+    std::error_code error;
+    std::filesystem::remove_all (staging.getFullPathName().toStdString(), error);
+    if (error || ! staging.createDirectory())
+        return;
+
+    if (! writeFactoryPresets (factoryBank, staging) ||
+        std::rename (staging.getFullPathName().toRawUTF8(), presetFolder.getFullPathName().toRawUTF8()) != 0)
+        std::filesystem::remove_all (staging.getFullPathName().toStdString(), error);
+}
+
+bool SettingsStore::writeFactoryPresets (const juce::XmlElement& factoryBank, const juce::File& presetFolder)
+{
     juce::XmlElement documentTemplate (factoryBank);
     if (auto* programs = documentTemplate.getChildByName ("programs"))
         documentTemplate.removeChildElement (programs, true);
 
     const auto* programs = factoryBank.getChildByName ("programs");
     if (programs == nullptr)
-        return;
+        return true;
 
     for (const auto* program : programs->getChildIterator())
     {
@@ -147,13 +199,22 @@ void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
         // A program whose file would land outside its category folder is skipped.
         const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
         const auto file = folder.getChildFile (name + presetExtension);
-        if (folder == juce::File() || file.getParentDirectory() != folder || ! folder.createDirectory())
+        if (folder == juce::File() || file.getParentDirectory() != folder)
             continue;
 
-        juce::XmlElement document (documentTemplate);
-        document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
-        DocumentFiles::writeDocument (document, file);
+        // A name the file system refuses skips its program; any other failure ends the export.
+        std::error_code error;
+        std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
+        if (! error)
+        {
+            juce::XmlElement document (documentTemplate);
+            document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
+            error = DocumentFiles::writeNewDocument (document, file);
+        }
+        if (error && ! isRefusedName (error))
+            return false;
     }
+    return true;
 }
 
 void SettingsStore::saveDefaultPreset (const juce::XmlElement& document)

@@ -1,6 +1,16 @@
+#include "DocumentFiles.h"
+#include "ForkedChild.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,11 +36,50 @@ struct PresetFixture : public ::testing::Test
     ~PresetFixture() override { settingsFolder().deleteRecursively(); }
 };
 
+juce::String presetText (const juce::String& name, float cutoff)
+{
+    return "<kiv><programs><program programname=\"" + name + "\" filtercutoff=\"" + juce::String (cutoff) +
+           "\"/></programs></kiv>";
+}
+
 void writePreset (const juce::File& file, const juce::String& name, float cutoff)
 {
     file.getParentDirectory().createDirectory();
-    file.replaceWithText ("<kiv><programs><program programname=\"" + name + "\" filtercutoff=\"" +
-                          juce::String (cutoff) + "\"/></programs></kiv>");
+    file.replaceWithText (presetText (name, cutoff));
+}
+
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+int numberOfPrograms (const juce::XmlElement& bank)
+{
+    return bank.getChildByName ("programs")->getNumChildElements();
+}
+
+int countUnreadable (const juce::Array<juce::File>& presets)
+{
+    return (int) std::count_if (presets.begin(), presets.end(),
+                                [] (const auto& preset)
+                                { return DocumentFiles::readDocumentFile (preset) == nullptr; });
+}
+
+// Every write beyond this many bytes fails, as on a full disk.
+void limitFileSize (rlim_t bytes)
+{
+    const rlimit limit { bytes, bytes };
+    setrlimit (RLIMIT_FSIZE, &limit);
+}
+
+// A value of the settings file, as another process would read it.
+juce::String valueInSettingsFile (const char* key)
+{
+    if (const auto xml = juce::parseXML (settingsFolder().getChildFile ("KIV-Sorvik.xml")))
+        for (const auto* value : xml->getChildIterator())
+            if (value->getStringAttribute ("name").equalsIgnoreCase (key))
+                return value->getStringAttribute ("val");
+    return {};
 }
 } // namespace
 
@@ -73,6 +122,59 @@ TEST_F (PresetFixture, InstancesDoNotUndoEachOthersKeys)
     const auto text = first.getSettingsStore().getSettingsFile().loadFileAsString();
     EXPECT_TRUE (text.contains ("\"2\"") || text.contains ("\"2.0\"")) << text;
     EXPECT_TRUE (text.contains ("true")) << text;
+}
+
+// Two processes changing settings at once: each reads, changes and saves the
+// file under a lock between processes, so neither undoes the other's change.
+TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
+{
+    constexpr int changes = 150;
+    ForkedChild scaling (
+        []
+        {
+            SettingsStore settings;
+            int undone = 0;
+            for (int i = 1; i <= changes; ++i)
+            {
+                settings.setEditorScale ((float) i);
+                undone += valueInSettingsFile ("scale").getIntValue() != i ? 1 : 0;
+            }
+            return std::min (undone, 100);
+        });
+    ForkedChild toggling (
+        []
+        {
+            SettingsStore settings;
+            int undone = 0;
+            for (int i = 1; i <= changes; ++i)
+            {
+                settings.setMidiProgramChangeDisabled (i % 2 == 1);
+                undone += valueInSettingsFile ("midiprogramchangedisabled") != (i % 2 == 1 ? "true" : "false") ? 1 : 0;
+            }
+            return std::min (undone, 100);
+        });
+
+    EXPECT_EQ (scaling.wait().exitCode, 0) << "changes of the scale undone by the other process";
+    EXPECT_EQ (toggling.wait().exitCode, 0) << "changes of the program-change setting undone by the other process";
+    EXPECT_EQ (valueInSettingsFile ("scale").getIntValue(), changes);
+    EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "false");
+}
+
+// A process killed while saving leaves its temporary settings file behind;
+// the next save removes it, and nothing else.
+TEST_F (PresetFixture, OrphanedTemporarySettingsFilesGoWithTheNextSave)
+{
+    SettingsStore settings;
+    settings.setEditorScale (1.5f);
+    const auto orphan = settingsFolder().getChildFile ("KIV-Sorvik_temp1a2b3c4d.xml");
+    const auto other = settingsFolder().getChildFile ("KIV-Sorvik_notes.txt");
+    orphan.replaceWithText ("<PROPERTIES/>");
+    other.replaceWithText ("mine");
+
+    settings.setEditorScale (2.0f);
+    EXPECT_FALSE (orphan.exists());
+    EXPECT_TRUE (other.existsAsFile());
+    EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 2.0);
 }
 
 TEST_F (PresetFixture, FactoryBankIsExportedOnlyWhenTheFolderIsMissing)
@@ -135,11 +237,19 @@ TEST_F (PresetFixture, ListingOrderAndLoading)
     writePreset (folder.getChildFile ("ignored.xml"), "X", 0.9f);
     folder.getChildFile ("folder.psorvikx").createDirectory();
     folder.getChildFile ("C/D/loop").createSymbolicLink (folder, true);
+    // Hidden files (temporary files of a write) and names that are not UTF-8,
+    // which no path string can carry, are not listed: they would not load.
+    writePreset (folder.getChildFile (".b_temp1234.psorvikx"), "Hidden", 0.9f);
+    const auto base = pathOf (folder);
+    std::ofstream (base / "Bad\xff.psorvikx") << presetText ("Bad", 0.9f);
+    std::filesystem::create_directory (base / "Dir\xfe");
+    std::ofstream (base / "Dir\xfe" / "Inside.psorvikx") << presetText ("Inside", 0.9f);
 
     juce::StringArray names;
     for (const auto& f : core.findPresetFiles())
         names.add (f.getRelativePathFrom (folder));
     EXPECT_EQ (names.joinIntoString (","), "A/z.psorvikx,a.psorvikx,b.psorvikx,C/D/c.psorvikx");
+    EXPECT_EQ (countUnreadable (core.findPresetFiles()), 0);
 
     // The sound is named after its file, and its path is the file's.
     core.loadPresetByIndex (0);
@@ -177,4 +287,113 @@ TEST_F (PresetFixture, ExportStaysInsideThePresetFolder)
     EXPECT_EQ (core.findPresetFiles().size(), 1);
     EXPECT_FALSE (settingsFolder().getChildFile ("outside").exists());
     EXPECT_FALSE (home().getChildFile ("outside").exists());
+}
+
+// Entries a user may not read, a folder that can be listed but not entered
+// and a preset that links to itself, read as unreadable files; nothing
+// throws. Root may enter any folder, so the test gives up root rights.
+TEST_F (PresetFixture, UnreadableEntriesReadAsNothing)
+{
+    uid_t user = geteuid();
+    gid_t group = getegid();
+    if (user == 0 && ! ForkedChild::findUnprivilegedUser (user, group))
+        GTEST_SKIP() << "run as root, with no unprivileged user to become";
+
+    // Outside the test's home, which an unprivileged user may not enter.
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kiv-unreadable", {});
+    writePreset (folder.getChildFile ("Good.psorvikx"), "Good", 0.25f);
+    writePreset (folder.getChildFile ("Locked/Inside.psorvikx"), "Inside", 0.5f);
+    std::filesystem::create_symlink ("Self.psorvikx", pathOf (folder.getChildFile ("Self.psorvikx")));
+    for (const auto& entry : { folder, folder.getChildFile ("Good.psorvikx"), folder.getChildFile ("Locked"),
+                               folder.getChildFile ("Locked/Inside.psorvikx") })
+        ASSERT_EQ (chown (entry.getFullPathName().toRawUTF8(), user, group), 0);
+    chmod (folder.getChildFile ("Locked").getFullPathName().toRawUTF8(), 0644);
+
+    ForkedChild reading (
+        [&]
+        {
+            if (! ForkedChild::dropRootRights())
+                return 2;
+            const auto good = folder.getChildFile ("Good.psorvikx");
+            auto listed = PresetFiles::findPresetFiles (folder);
+            if (! listed.contains (good) || DocumentFiles::readDocumentFile (good) == nullptr)
+                return 3;
+            listed.removeFirstMatchingValue (good);
+            listed.add (folder.getChildFile ("Self.psorvikx"));
+            listed.add (folder.getChildFile ("Locked/Inside.psorvikx"));
+            return countUnreadable (listed) == listed.size() ? 0 : 4;
+        });
+    const auto outcome = reading.wait();
+
+    chmod (folder.getChildFile ("Locked").getFullPathName().toRawUTF8(), 0755);
+    folder.deleteRecursively();
+    EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
+}
+
+// On a full disk (here: a file-size limit in a child process) no write
+// replaces a file by less than its whole text, and an export that could not
+// finish leaves no preset folder behind, so the next start writes the bank.
+TEST_F (PresetFixture, FullDiskLosesNoPreset)
+{
+    const auto bank = PresetFiles::loadFactoryBank();
+    const auto fullDisk = []
+    {
+        std::signal (SIGXFSZ, SIG_IGN);
+        limitFileSize (256);
+    };
+
+    ForkedChild exporting (
+        [&]
+        {
+            fullDisk();
+            SettingsStore settings;
+            settings.exportFactoryPresets (*bank);
+            return 0;
+        });
+    ASSERT_TRUE (exporting.wait().succeeded());
+    EXPECT_EQ (countUnreadable (PresetFiles::findPresetFiles (defaultPresetFolder())), 0);
+
+    KivCore core;
+    EXPECT_EQ (core.findPresetFiles().size(), numberOfPrograms (*bank));
+
+    core.saveDefaultPreset();
+    const auto defaultPreset = defaultPresetFolder().getChildFile ("Default.psorvikx");
+    const auto saved = defaultPreset.loadFileAsString();
+    const auto another = core.createStateXml ("Another sound");
+    ForkedChild saving (
+        [&]
+        {
+            fullDisk();
+            core.getSettingsStore().saveDefaultPreset (another);
+            return 0;
+        });
+    ASSERT_TRUE (saving.wait().succeeded());
+    EXPECT_EQ (defaultPreset.loadFileAsString(), saved);
+    EXPECT_EQ (defaultPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*Default*"), 1);
+}
+
+// A process killed during the first start's export (here by the signal that
+// a file-size limit of 0 sends at the first byte of a preset): the next start
+// writes the whole bank.
+TEST_F (PresetFixture, InterruptedExportIsDoneAgain)
+{
+    const auto bank = PresetFiles::loadFactoryBank();
+    ForkedChild exporting (
+        [&]
+        {
+            const rlimit noCoreFile { 0, 0 };
+            setrlimit (RLIMIT_CORE, &noCoreFile);
+            limitFileSize (0);
+            SettingsStore settings;
+            settings.exportFactoryPresets (*bank);
+            return 0;
+        });
+    const auto outcome = exporting.wait();
+    ASSERT_EQ (outcome.signal, SIGXFSZ) << outcome.describe();
+
+    KivCore core;
+    const auto presets = core.findPresetFiles();
+    EXPECT_EQ (presets.size(), numberOfPrograms (*bank));
+    EXPECT_EQ (countUnreadable (presets), 0);
 }

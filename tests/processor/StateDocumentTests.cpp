@@ -157,9 +157,9 @@ TEST_F (StateFixture, MissingAttributesTakeTheirDefaults)
 TEST_F (StateFixture, NumbersAreReadIntoTheParameterRange)
 {
     const std::pair<const char*, float> cases[] = {
-        { "0.25", 0.25f }, { "0", 0.0f },       { "1", 1.0f },        { "2", 1.0f },     { "-1", 0.0f },
-        { "1e30", 1.0f },  { "3.4e38", 1.0f },  { "-3.4e38", 0.0f },  { "-0", 0.0f },    { "0.25xyz", 0.25f },
-        { "abc", 0.0f },   { "inf", 1.0f },     { "nan", 1.0f },
+        { "0.25", 0.25f }, { "0", 0.0f },      { "1", 1.0f },       { "2", 1.0f },  { "-1", 0.0f },
+        { "1e30", 1.0f },  { "3.4e38", 1.0f }, { "-3.4e38", 0.0f }, { "-0", 0.0f }, { "0.25xyz", 0.25f },
+        { "abc", 0.0f },   { "inf", 1.0f },    { "nan", 1.0f },
     };
     for (const auto& [text, value] : cases)
     {

@@ -15,6 +15,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev valgrind
     xvfb xauth lilv-utils lv2-dev sordi zynaddsubfx-lv2
+    libx11-dev libxtst-dev python3-fonttools fonts-liberation fonts-lato fonts-dejavu-core
 )
 
 install_packages() {

@@ -1,6 +1,7 @@
 #include "KivCore.h"
 
 #include "DocumentFiles.h"
+#include "KivComponent.h"
 #include "ParameterApplier.h"
 #include "ParameterChangedMessage.h"
 #include "ParameterTable.h"
@@ -54,7 +55,7 @@ bool KivCore::isBusesLayoutSupported (const BusesLayout& layout) const
 
 juce::AudioProcessorEditor* KivCore::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KivComponent (*this);
 }
 
 //==============================================================================

@@ -1,0 +1,39 @@
+#include "KivComboBox.h"
+
+#include "ParameterBinding.h"
+#include "ParameterTable.h"
+
+KivComboBox::KivComboBox() : juce::ComboBox (juce::String()) {}
+
+KivComboBox::~KivComboBox() = default;
+
+void KivComboBox::setup (int index)
+{
+    parameterIndex = index;
+    ParameterBinding::bind (*this, index);
+    backgroundColour = juce::Colours::black.withAlpha (0.0f);
+    textColour = juce::Colour (150, 150, 150);
+    setEditableText (false);
+    // The framework's own label shows the text too; made invisible, only this
+    // box's centred text shows.
+    setColour (juce::ComboBox::textColourId, juce::Colours::black.withAlpha (0.0f));
+    setWantsKeyboardFocus (false);
+}
+
+float KivComboBox::getNormalisedValue() const
+{
+    const int steps = ParameterTable::isValidIndex (parameterIndex) ? ParameterTable::get (parameterIndex).steps : 1;
+    if (steps < 2)
+        return 0.0f;
+    return (float) (getSelectedId() - 1) / (float) (steps - 1);
+}
+
+void KivComboBox::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    g.setColour (textColour.darker (0.3f));
+    const auto bounds = getLocalBounds().toFloat();
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+    g.drawText (getItemText (getSelectedItemIndex()), getLocalBounds(), juce::Justification::centred, false);
+}

@@ -1,0 +1,225 @@
+// The look-and-feel: popup menus at the editor's scale, flat drawing of the
+// stock components it serves, and the document window's title bar.
+#include "ComponentImage.h"
+#include "KivLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+int itemHeight (KivLookAndFeel& lookAndFeel, bool separator)
+{
+    int width = 0, height = 0;
+    lookAndFeel.getIdealPopupMenuItemSize ("Restore original plug-in size", separator, 0, width, height);
+    return height;
+}
+
+// Runs the message loop until the condition holds or a generous limit passes.
+bool runUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+            return c;
+    return nullptr;
+}
+} // namespace
+
+TEST (LookAndFeel, PopupMenusFollowTheScale)
+{
+    KivLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.scale, 1.0f);
+
+    struct Case
+    {
+        float scale;
+        int itemHeight;
+        float fontHeight;
+    };
+    const Case cases[] = { { 1.0f, 16, 13.0f }, { 0.6f, 9, 7.8f }, { 1.5f, 24, 19.5f }, { 2.0f, 32, 26.0f } };
+    for (const auto& c : cases)
+    {
+        lookAndFeel.scale = c.scale;
+        const auto font = lookAndFeel.getPopupMenuFont();
+        EXPECT_FLOAT_EQ (font.getHeight(), c.fontHeight) << c.scale;
+        EXPECT_TRUE (font.isBold());
+        EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        EXPECT_EQ (itemHeight (lookAndFeel, false), c.itemHeight) << c.scale;
+        EXPECT_EQ (itemHeight (lookAndFeel, true), c.itemHeight) << "a separator is as tall as an item";
+    }
+
+    // The width is measured in the scaled font.
+    int narrow = 0, wide = 0, height = 0;
+    lookAndFeel.scale = 1.0f;
+    lookAndFeel.getIdealPopupMenuItemSize ("Load Preset...", false, 0, narrow, height);
+    lookAndFeel.scale = 2.0f;
+    lookAndFeel.getIdealPopupMenuItemSize ("Load Preset...", false, 0, wide, height);
+    EXPECT_GT (wide, narrow * 3 / 2);
+}
+
+TEST (LookAndFeel, MenuOfAScaledPanelIsScaledOnce)
+{
+    KivLookAndFeel lookAndFeel;
+    lookAndFeel.scale = 2.0f;
+
+    // A panel drawn at twice its size, as the editor scales it, on the desktop.
+    juce::Component window, panel, target;
+    window.setLookAndFeel (&lookAndFeel);
+    window.setBounds (20, 20, 400, 300);
+    panel.setBounds (0, 0, 200, 150);
+    panel.setTransform (juce::AffineTransform::scale (2.0f));
+    target.setBounds (10, 10, 40, 18);
+    window.addAndMakeVisible (panel);
+    panel.addAndMakeVisible (target);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addItem (1, "One");
+    menu.addSeparator();
+    menu.addItem (2, "Two");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
+
+    juce::Component* menuWindow = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (menuWindow = findMenuWindow()) != nullptr; }));
+    EXPECT_FLOAT_EQ (menuWindow->getDesktopScaleFactor(), 1.0f) << "the framework adds no scale of its own";
+    int items = 0;
+    for (auto* item : menuWindow->getChildren())
+        if (item->isVisible() && item->getHeight() > 0)
+        {
+            EXPECT_EQ (item->getHeight(), 32) << "16 at scale 2";
+            ++items;
+        }
+    EXPECT_EQ (items, 3);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    runUntil ([] { return findMenuWindow() == nullptr; });
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
+}
+
+TEST (LookAndFeel, FlatStockComponents)
+{
+    KivLookAndFeel lookAndFeel;
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff989898));
+
+    juce::Image image (juce::Image::ARGB, 40, 30, true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuBackground (g, 40, 30);
+    }
+    EXPECT_FALSE (ComponentImage (image).differsFrom (juce::Colour (0xff989898), image.getBounds()))
+        << "a flat menu background, without border or gradient";
+
+    juce::MenuBarComponent bar;
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawMenuBarBackground (g, 40, 30, false, bar);
+    }
+    EXPECT_FALSE (ComponentImage (image).differsFrom (juce::Colour (0xff0c0c0c), image.getBounds()));
+
+    // A plain text button shows only its text.
+    juce::TextButton button ("x");
+    button.setLookAndFeel (&lookAndFeel);
+    button.setBounds (0, 0, 60, 20);
+    const ComponentImage drawn (button);
+    EXPECT_EQ (drawn.at (1, 1).getAlpha(), 0);
+    EXPECT_EQ (drawn.at (58, 18).getAlpha(), 0);
+    EXPECT_TRUE (drawn.differsFrom (juce::Colours::transparentBlack, { 20, 2, 20, 16 }));
+    button.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (lookAndFeel.createDocumentWindowButton (juce::DocumentWindow::closeButton), nullptr)
+        << "the plug-in's own windows get no title bar buttons";
+}
+
+TEST (LookAndFeel, ComboBoxDrawsItsArrowsOnlyWhenEnabled)
+{
+    KivLookAndFeel lookAndFeel;
+    juce::ComboBox box;
+    box.setLookAndFeel (&lookAndFeel);
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff101010));
+    box.setColour (juce::ComboBox::buttonColourId, juce::Colour (0xffe0e0e0));
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff808080));
+    box.setBounds (0, 0, 100, 20);
+
+    // The button area is the box's right end, 16 wide at this height.
+    const int buttonX = 84;
+    const juce::Point<int> upperArrow (buttonX + 8, 6), lowerArrow (buttonX + 8, 14), between (buttonX + 8, 10);
+
+    const ComponentImage enabled (box);
+    enabled.saveForReview ("plain-combo-box");
+    EXPECT_EQ (enabled.at (0, 10), juce::Colour (0xff808080)) << "outline";
+    EXPECT_EQ (enabled.at (40, 10), juce::Colour (0xff101010)) << "background";
+    EXPECT_EQ (enabled.at (upperArrow.x, upperArrow.y), juce::Colour (0xffe0e0e0));
+    EXPECT_EQ (enabled.at (lowerArrow.x, lowerArrow.y), juce::Colour (0xffe0e0e0));
+    EXPECT_EQ (enabled.at (between.x, between.y), juce::Colour (0xff101010));
+
+    box.setEnabled (false);
+    const ComponentImage disabled (box);
+    EXPECT_EQ (disabled.at (0, 10), juce::Colour (0xff808080));
+    EXPECT_EQ (disabled.at (upperArrow.x, upperArrow.y), juce::Colour (0xff101010)) << "no arrows";
+    EXPECT_EQ (disabled.at (lowerArrow.x, lowerArrow.y), juce::Colour (0xff101010));
+    box.setLookAndFeel (nullptr);
+}
+
+TEST (LookAndFeel, TitleBarPlacesTheWindowName)
+{
+    KivLookAndFeel lookAndFeel;
+    juce::DocumentWindow window ("KIV Sorvik-V2 Plugin", juce::Colour (0xff202020), 0, false);
+
+    enum Placement
+    {
+        centredInBar,
+        atTitleSpaceStart,
+        endingAtTitleSpaceEnd
+    };
+    struct Case
+    {
+        int titleSpaceX, titleSpaceW;
+        bool onLeft;
+        Placement placement;
+    };
+    const Case cases[] = {
+        { 40, 520, false, centredInBar },
+        { 280, 300, false, atTitleSpaceStart },   // centring would start it left of the title space
+        { 40, 60, false, endingAtTitleSpaceEnd }, // wider than the title space
+        { 100, 450, true, atTitleSpaceStart },
+    };
+    constexpr int width = 600, height = 24;
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawDocumentWindowTitleBar (window, g, width, height, c.titleSpaceX, c.titleSpaceW, nullptr,
+                                                    c.onLeft);
+        }
+        const ComponentImage bar (image);
+        EXPECT_EQ (bar.at (width - 1, 0), juce::Colour (0x4b000000)) << "a translucent dark bar";
+        const auto text = bar.extentUnlike (juce::Colour (0x4b000000), image.getBounds());
+        ASSERT_FALSE (text.isEmpty()) << c.titleSpaceX;
+        switch (c.placement)
+        {
+            case centredInBar: EXPECT_NEAR (text.getCentreX(), width / 2, 2); break;
+            case atTitleSpaceStart: EXPECT_NEAR (text.getX(), c.titleSpaceX, 2); break;
+            case endingAtTitleSpaceEnd: // shortened with an ellipsis to the title space's width
+                EXPECT_NEAR (text.getX(), c.titleSpaceX, 2);
+                EXPECT_LE (text.getRight(), c.titleSpaceX + c.titleSpaceW);
+                EXPECT_GT (text.getRight(), c.titleSpaceX + c.titleSpaceW - 10);
+                break;
+        }
+    }
+}

@@ -48,14 +48,27 @@ std::vector<char*> pointersTo (std::vector<std::string>& strings)
 
 HostProcess::Result HostProcess::run (const std::vector<std::string>& arguments)
 {
+    std::vector<std::string> command { KIV_HOST_PATH };
+    command.insert (command.end(), arguments.begin(), arguments.end());
+    return spawn (command);
+}
+
+HostProcess::Result HostProcess::runOnVirtualDisplay (const std::vector<std::string>& arguments)
+{
+    // xvfb-run -a picks a display number no other server uses.
+    std::vector<std::string> command { "xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", KIV_HOST_PATH };
+    command.insert (command.end(), arguments.begin(), arguments.end());
+    return spawn (command);
+}
+
+HostProcess::Result HostProcess::spawn (std::vector<std::string> command)
+{
     const TemporaryFolder home;
     const auto outPath = home / "kiv-host.out";
     const auto errPath = home / "kiv-host.err";
 
-    std::vector<std::string> argumentStrings { KIV_HOST_PATH };
-    argumentStrings.insert (argumentStrings.end(), arguments.begin(), arguments.end());
     auto environment = environmentWithHome (home.path());
-    auto argv = pointersTo (argumentStrings);
+    auto argv = pointersTo (command);
     auto envp = pointersTo (environment);
 
     posix_spawn_file_actions_t actions;
@@ -65,10 +78,10 @@ HostProcess::Result HostProcess::run (const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen (&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     pid_t child = 0;
-    const int spawned = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy (&actions);
     if (spawned != 0)
-        throw std::runtime_error ("cannot start " + argumentStrings[0]);
+        throw std::runtime_error ("cannot start " + command[0]);
 
     int status = 0;
     while (waitpid (child, &status, 0) < 0)

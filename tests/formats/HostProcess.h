@@ -18,4 +18,10 @@ public:
     };
 
     static Result run (const std::vector<std::string>& arguments);
+
+    // The same on a virtual X display of its own, large enough for a resized editor.
+    static Result runOnVirtualDisplay (const std::vector<std::string>& arguments);
+
+private:
+    static Result spawn (std::vector<std::string> command);
 };

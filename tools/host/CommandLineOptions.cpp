@@ -12,7 +12,7 @@ juce::File fileArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-const juce::StringArray commands { "info", "render", "roundtrip", "validate", "damage", "phrases", "help" };
+const juce::StringArray commands { "info", "render", "roundtrip", "validate", "damage", "editor", "phrases", "help" };
 } // namespace
 
 juce::String CommandLineOptions::getUsage()
@@ -29,6 +29,8 @@ juce::String CommandLineOptions::getUsage()
            "           [--inject nan|peak|held] [--panic press|set] [--arp-after-panic]\n"
            "           [--lv2-path FOLDERS]\n"
            "  kiv-host damage <plug-in> [--bytes N] [--lv2-path FOLDERS]\n"
+           "  kiv-host editor <plug-in | standalone application> --out FILE.png [--drag-corner PIXELS]\n"
+           "           [--out-resized FILE.png] [--reopen N] [--lv2-path FOLDERS]\n"
            "  kiv-host phrases\n"
            "\n"
            "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
@@ -44,8 +46,12 @@ juce::String CommandLineOptions::getUsage()
            "damage loads the plug-in's saved state again with each bit of its last N bytes (64 by\n"
            "default) turned over in turn, the format wrapper's own data included, and plays a block\n"
            "after each; it passes when the plug-in survives them all.\n"
+           "editor opens the plug-in's editor in a window on the X display (or starts the standalone\n"
+           "application), writes a PNG of it, drags its corner PIXELS to the right with the pointer,\n"
+           "then closes and opens it N times (default 1), printing the window's size at each step.\n"
            "Exit codes: 0 success, 1 bad arguments, 2 the plug-in did not load, 3 the state did not\n"
-           "round-trip, 4 a file could not be read or written, 5 a validation check failed.\n";
+           "round-trip, 4 a file could not be read or written, 5 a validation check failed, 6 the\n"
+           "editor did not show, resize or reopen.\n";
 }
 
 bool CommandLineOptions::needsValue (const juce::String& option) const
@@ -104,7 +110,7 @@ bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String
     }
 
     const bool needsPlugin = command == "info" || command == "render" || command == "roundtrip" ||
-                             command == "validate" || command == "damage";
+                             command == "validate" || command == "damage" || command == "editor";
     if (needsPlugin && target.isEmpty())
     {
         error = command + " needs a plug-in";
@@ -113,6 +119,11 @@ bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String
     if (command == "render" && outputFile == juce::File())
     {
         error = "render needs --out FILE.wav";
+        return false;
+    }
+    if (command == "editor" && outputFile == juce::File())
+    {
+        error = "editor needs --out FILE.png";
         return false;
     }
     if (phrase.isNotEmpty() && midiFile != juce::File())
@@ -219,6 +230,20 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
     }
     else if (option == "--arp-after-panic")
         arpeggioAfterPanic = true;
+    else if (option == "--out-resized")
+        resizedPictureFile = fileArgument (value);
+    else if (option == "--drag-corner")
+    {
+        if (! NumberText::parseWhole (value, number) || std::abs (number) > 4000.0)
+            return bad ("a whole number of pixels from -4000 to 4000");
+        cornerDrag = (int) number;
+    }
+    else if (option == "--reopen")
+    {
+        if (! NumberText::parseWhole (value, number) || number < 0.0 || number > 1000.0)
+            return bad ("a number of times from 0 to 1000");
+        reopenings = (int) number;
+    }
     else if (option == "--skip")
     {
         for (const auto& item : juce::StringArray::fromTokens (value, ",", {}))

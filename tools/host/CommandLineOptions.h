@@ -47,6 +47,11 @@ public:
     // damage
     int damagedBytes = 64;
 
+    // editor
+    juce::File resizedPictureFile;
+    int cornerDrag = 0;
+    int reopenings = 1;
+
 private:
     bool parseOption (const juce::String& option, const juce::String& value, juce::String& error);
     bool needsValue (const juce::String& option) const;

@@ -5,8 +5,10 @@
 #include "OfflineRenderer.h"
 #include "ParameterAssignments.h"
 #include "PhraseLibrary.h"
+#include "PluginEditorSession.h"
 #include "PluginInfoPrinter.h"
 #include "PluginValidator.h"
+#include "StandaloneEditorSession.h"
 #include "StateDamage.h"
 #include "StateFile.h"
 #include "StateRoundTrip.h"
@@ -46,6 +48,8 @@ int HostApplication::run()
         return validate();
     if (options.command == "damage")
         return damage();
+    if (options.command == "editor")
+        return editor();
     if (options.command == "phrases")
         return listPhrases();
 
@@ -254,4 +258,32 @@ int HostApplication::damage()
 
     print ("damage\tok\t" + juce::String ((int) damaged.size()) + " states\n");
     return success;
+}
+
+int HostApplication::editor()
+{
+    X11Display display;
+    juce::String error;
+    if (! display.open (error))
+        return fail (editorFailed, error);
+
+    EditorCheckSettings settings;
+    settings.picture = options.outputFile;
+    settings.resizedPicture = options.resizedPictureFile;
+    settings.cornerDrag = options.cornerDrag;
+    settings.reopenings = options.reopenings;
+    settings.report = [] (const juce::String& line) { print ("editor\t" + line + "\n"); };
+
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.target);
+    if (StandaloneEditorSession::isApplication (target))
+    {
+        StandaloneEditorSession session (target, display);
+        return session.run (settings, error) ? success : fail (editorFailed, error);
+    }
+
+    auto instance = load();
+    if (instance == nullptr)
+        return loadFailed;
+    PluginEditorSession session (*instance, display);
+    return session.run (settings, error) ? success : fail (editorFailed, error);
 }

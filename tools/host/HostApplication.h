@@ -15,7 +15,8 @@ public:
         loadFailed = 2,
         stateMismatch = 3,
         fileFailed = 4,
-        validationFailed = 5
+        validationFailed = 5,
+        editorFailed = 6
     };
 
     explicit HostApplication (const CommandLineOptions& options);
@@ -28,6 +29,7 @@ private:
     int roundTrip();
     int validate();
     int damage();
+    int editor();
     int listPhrases();
 
     std::unique_ptr<juce::AudioPluginInstance> load();

@@ -1,0 +1,105 @@
+#include "PluginEditorSession.h"
+
+#include "ScreenWait.h"
+
+namespace
+{
+const juce::Point<int> windowPosition (40, 40);
+}
+
+PluginEditorSession::PluginEditorSession (juce::AudioPluginInstance& i, X11Display& d)
+    : instance (i), display (d), checks (d)
+{
+}
+
+juce::String PluginEditorSession::describe (juce::Rectangle<int> size) const
+{
+    return juce::String (size.getWidth()) + "\t" + juce::String (size.getHeight());
+}
+
+bool PluginEditorSession::open (juce::String& error)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        error = "the plug-in opened no editor";
+        return false;
+    }
+    window = std::make_unique<EditorWindow> (std::move (editor), windowPosition);
+    X11Display::ignoreErrors();
+
+    // The pointer rests over the editor, as a user's does. An editor that
+    // runs on the host's idle calls (LV2) may otherwise not paint at all
+    // until it gets an event.
+    ScreenWait::until ([&] { return window->getNativeWindow() != 0; }, 10.0);
+    display.movePointer (display.getScreenBounds (window->getNativeWindow()).getCentre());
+    return true;
+}
+
+void PluginEditorSession::close()
+{
+    // The framework's embedding of a plug-in window answers some X events with
+    // a deferred call that does not survive the window; those run first.
+    ScreenWait::pump (100);
+    window.reset();
+    ScreenWait::pump (20);
+}
+
+bool PluginEditorSession::run (const EditorCheckSettings& settings, juce::String& error)
+{
+    if (! open (error))
+        return false;
+
+    const juce::Colour uncovered (EditorWindow::uncoveredColour);
+    const auto picture = checks.waitForPicture (window->getNativeWindow(), settings.timeoutSeconds, uncovered);
+    if (! picture.isValid())
+    {
+        error = "the editor never filled its window";
+        return false;
+    }
+    if (! WindowChecks::writePng (picture, settings.picture, error))
+        return false;
+    auto size = picture.getBounds();
+    settings.report ("opened\t" + describe (size));
+
+    if (settings.cornerDrag != 0)
+    {
+        checks.dragCorner (window->getNativeWindow(), settings.cornerDrag);
+        size = checks.waitForSteadySize (window->getNativeWindow(), size, settings.timeoutSeconds);
+        if (size.isEmpty())
+        {
+            error = "dragging the editor's corner did not resize it";
+            return false;
+        }
+        settings.report ("resized\t" + describe (size));
+        if (settings.resizedPicture != juce::File())
+        {
+            const auto resized = checks.waitForPicture (window->getNativeWindow(), settings.timeoutSeconds, uncovered);
+            if (! WindowChecks::writePng (resized, settings.resizedPicture, error))
+                return false;
+        }
+    }
+
+    for (int i = 1; i <= settings.reopenings; ++i)
+    {
+        close();
+        if (! open (error))
+            return false;
+        // Every time the editor must take its place in the window; the last
+        // time it must also settle at the size it opens with.
+        const bool last = i == settings.reopenings;
+        const auto nativeWindow = window->getNativeWindow();
+        size = last ? checks.waitForSteadySize (nativeWindow, {}, settings.timeoutSeconds)
+                    : checks.waitForSize (nativeWindow, settings.timeoutSeconds);
+        if (size.isEmpty())
+        {
+            error = "the editor did not show again after it was closed";
+            return false;
+        }
+    }
+    if (settings.reopenings > 0)
+        settings.report ("reopened\t" + describe (size) + "\t" + juce::String (settings.reopenings));
+
+    close();
+    return true;
+}

@@ -1,0 +1,103 @@
+#include "StandaloneEditorSession.h"
+
+#include "ScreenWait.h"
+
+#include <unistd.h>
+
+namespace
+{
+juce::String describe (juce::Rectangle<int> size)
+{
+    return juce::String (size.getWidth()) + "\t" + juce::String (size.getHeight());
+}
+} // namespace
+
+StandaloneEditorSession::StandaloneEditorSession (const juce::File& a, X11Display& d)
+    : application (a), display (d), checks (d)
+{
+}
+
+bool StandaloneEditorSession::isApplication (const juce::File& file)
+{
+    return file.existsAsFile() && ! file.hasFileExtension ("so") &&
+           access (file.getFullPathName().toRawUTF8(), X_OK) == 0;
+}
+
+bool StandaloneEditorSession::start (juce::String& error)
+{
+    // Its output is not needed; unread, it could fill a pipe and stall it.
+    if (! process.start (juce::StringArray { application.getFullPathName() }, 0))
+    {
+        error = "cannot start " + application.getFullPathName();
+        return false;
+    }
+    ScreenWait::until ([&] { return (window = display.findLargestTopLevelWindow()) != 0 || ! process.isRunning(); },
+                       timeoutSeconds);
+    if (window == 0)
+    {
+        error = "the application showed no window";
+        return false;
+    }
+    return true;
+}
+
+bool StandaloneEditorSession::close (juce::String& error)
+{
+    display.requestClose (window);
+    window = 0;
+    if (! process.waitForProcessToFinish ((int) (timeoutSeconds * 1000.0)))
+    {
+        process.kill();
+        error = "the application did not end when its window was closed";
+        return false;
+    }
+    if (process.getExitCode() != 0)
+    {
+        error = "the application ended with code " + juce::String (process.getExitCode());
+        return false;
+    }
+    return true;
+}
+
+bool StandaloneEditorSession::run (const EditorCheckSettings& settings, juce::String& error)
+{
+    timeoutSeconds = settings.timeoutSeconds;
+    if (! start (error))
+        return false;
+
+    const auto picture = checks.waitForPicture (window, timeoutSeconds);
+    if (! picture.isValid())
+    {
+        error = "the application's window showed nothing";
+        return false;
+    }
+    if (! WindowChecks::writePng (picture, settings.picture, error))
+        return false;
+    auto size = picture.getBounds();
+    settings.report ("opened\t" + describe (size));
+
+    if (settings.cornerDrag != 0)
+    {
+        checks.dragCorner (window, settings.cornerDrag);
+        size = checks.waitForSteadySize (window, size, timeoutSeconds);
+        if (size.isEmpty())
+        {
+            error = "dragging the editor's corner did not resize the window";
+            return false;
+        }
+        settings.report ("resized\t" + describe (size));
+        if (settings.resizedPicture != juce::File() &&
+            ! WindowChecks::writePng (checks.waitForPicture (window, timeoutSeconds), settings.resizedPicture, error))
+            return false;
+    }
+
+    for (int i = 0; i < settings.reopenings; ++i)
+    {
+        if (! close (error) || ! start (error))
+            return false;
+        size = checks.waitForSteadySize (window, {}, timeoutSeconds);
+    }
+    if (settings.reopenings > 0)
+        settings.report ("reopened\t" + describe (size) + "\t" + juce::String (settings.reopenings));
+    return close (error);
+}

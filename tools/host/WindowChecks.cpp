@@ -1,0 +1,116 @@
+#include "WindowChecks.h"
+
+#include "ScreenWait.h"
+
+namespace
+{
+bool isOneColour (const juce::Image& image)
+{
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            if (image.getPixelAt (x, y) != first)
+                return false;
+    return true;
+}
+
+bool contains (const juce::Image& image, juce::Colour colour)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) == colour)
+                return true;
+    return false;
+}
+
+bool isSamePicture (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+WindowChecks::WindowChecks (X11Display& d) : display (d) {}
+
+juce::Image WindowChecks::waitForPicture (X11Display::WindowId window, double timeoutSeconds,
+                                          std::optional<juce::Colour> uncovered)
+{
+    // A window a plug-in has just put up shows its bare background for a
+    // moment before the first paint; only a picture that stays is taken.
+    constexpr int capturesAlike = 6, msBetweenCaptures = 100;
+    juce::Image previous, settled;
+    int alike = 0;
+    ScreenWait::until (
+        [&]
+        {
+            ScreenWait::pump (msBetweenCaptures);
+            auto picture = display.capture (window);
+            const bool usable = picture.isValid() && ! isOneColour (picture) &&
+                                ! (uncovered.has_value() && contains (picture, *uncovered));
+            alike = usable && isSamePicture (picture, previous) ? alike + 1 : 0;
+            previous = picture;
+            if (alike + 1 >= capturesAlike)
+                settled = picture;
+            return settled.isValid();
+        },
+        timeoutSeconds);
+    return settled;
+}
+
+juce::Rectangle<int> WindowChecks::waitForSteadySize (X11Display::WindowId window, juce::Rectangle<int> unlike,
+                                                      double timeoutSeconds)
+{
+    constexpr double steadyMs = 400.0;
+    juce::Rectangle<int> last;
+    double since = juce::Time::getMillisecondCounterHiRes();
+    juce::Rectangle<int> steady;
+    ScreenWait::until (
+        [&]
+        {
+            const auto size = display.getScreenBounds (window).withZeroOrigin();
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (size != last)
+            {
+                last = size;
+                since = now;
+            }
+            else if (! size.isEmpty() && size != unlike && now - since >= steadyMs)
+            {
+                steady = size;
+            }
+            return ! steady.isEmpty();
+        },
+        timeoutSeconds);
+    return steady;
+}
+
+juce::Rectangle<int> WindowChecks::waitForSize (X11Display::WindowId window, double timeoutSeconds)
+{
+    juce::Rectangle<int> size;
+    ScreenWait::until ([&] { return ! (size = display.getScreenBounds (window).withZeroOrigin()).isEmpty(); },
+                       timeoutSeconds);
+    return size;
+}
+
+void WindowChecks::dragCorner (X11Display::WindowId window, int distance)
+{
+    const auto from = display.getScreenBounds (window).getBottomRight() - juce::Point<int> (6, 6);
+    display.dragPointer (from, from + juce::Point<int> (distance, 0), [] { ScreenWait::pump (30); });
+}
+
+bool WindowChecks::writePng (const juce::Image& image, const juce::File& file, juce::String& error)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}

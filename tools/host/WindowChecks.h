@@ -1,0 +1,38 @@
+#pragma once
+
+#include "X11Display.h"
+
+#include <optional>
+
+// Checks of what an editor window shows on the screen, common to a plug-in
+// hosted here and a standalone application.
+class WindowChecks
+{
+public:
+    explicit WindowChecks (X11Display& display);
+
+    // Waits until the window shows a settled picture with something in it
+    // (captures alike, not one colour all over) and, when a colour is given,
+    // none of that colour left. Empty when it never does.
+    juce::Image waitForPicture (X11Display::WindowId window, double timeoutSeconds,
+                                std::optional<juce::Colour> uncovered = {});
+
+    // Waits until the window's size has stayed the same for a moment and, when
+    // given, differs from the size it had; empty when the time runs out.
+    juce::Rectangle<int> waitForSteadySize (X11Display::WindowId window, juce::Rectangle<int> unlike,
+                                            double timeoutSeconds);
+
+    // Waits until the window is on the screen with a size; empty when the
+    // time runs out.
+    juce::Rectangle<int> waitForSize (X11Display::WindowId window, double timeoutSeconds);
+
+    // Drags the window's bottom-right corner the given distance to the right
+    // with the real pointer. An editor that keeps its proportions takes
+    // exactly that much more width.
+    void dragCorner (X11Display::WindowId window, int distance);
+
+    static bool writePng (const juce::Image& image, const juce::File& file, juce::String& error);
+
+private:
+    X11Display& display;
+};

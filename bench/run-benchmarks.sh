@@ -7,7 +7,10 @@
 #    a busy machine where times do not;
 # 3. the same held 12-note chord through a peer instrument, ZynAddSubFX's LV2
 #    plug-in with its default patch, in the headless host, and the ratio of the
-#    two real-time factors.
+#    two real-time factors;
+# 4. the editor: painting the whole panel at scale 1 and 2, and the message
+#    thread's share of a core with the editor open and nothing changing, on a
+#    virtual display.
 set -euo pipefail
 
 build=$(cd "${1:?build folder}" && pwd)
@@ -38,3 +41,6 @@ peer=$("$host" render http://zynaddsubfx.sourceforge.net --phrase chord12 --rate
     --out "$home/peer.wav" 2>/dev/null | sed -n 's/^realTimeFactor\t//p')
 echo "ZynAddSubFX (LV2, default patch): real-time factor $peer"
 awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio (ours / peer): %.2f\n", a / b }'
+
+echo "== Editor (message thread; idle must stay under 1 % of a core)"
+xvfb-run -a -s "-screen 0 1920x1200x24" "$build/bench/kiv_editor_bench"

@@ -19,4 +19,7 @@ protected:
     void timerCallback() override;
 
     bool momentary = false;
+
+private:
+    double lastClickMs = 0.0;
 };

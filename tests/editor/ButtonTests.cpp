@@ -125,9 +125,8 @@ TEST (Buttons, MomentaryButtonsReportOnAndTurnOffQuietly)
         EXPECT_TRUE (button->isTimerRunning());
         EXPECT_EQ (button->getTimerInterval(), 200);
 
-        // The timer's tick turns it off and tells no listener.
-        static_cast<juce::Timer&> (*button).timerCallback();
-        EXPECT_FALSE (button->getToggleState());
+        // The timer turns it off and tells no listener.
+        ASSERT_TRUE (runUntil ([&] { return ! button->getToggleState(); }));
         EXPECT_FALSE (button->isTimerRunning());
         EXPECT_EQ (log.states.size(), 2u);
     }

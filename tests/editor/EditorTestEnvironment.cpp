@@ -1,28 +1,18 @@
 // Every editor test draws as an open editor does: with the plug-in's
 // look-and-feel as the default, which also answers every font name.
 #include "KivLookAndFeel.h"
+#include "XErrorsIgnored.h"
 
 #include <gtest/gtest.h>
 
-// After JUCE's headers: the X headers define macros with common names.
-#include <X11/Xlib.h>
-
 namespace
 {
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class EditorTestEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        // The framework handles X errors itself only in an application of its
-        // own; without a handler, Xlib ends the process on the first harmless
-        // one (a window property that a bare X server does not know).
-        XSetErrorHandler (ignoreXError);
+        ignoreXErrors();
         lookAndFeel = std::make_unique<KivLookAndFeel>();
         juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
         juce::Typeface::clearTypefaceCache();

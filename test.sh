@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the tests, in stages:
 #   format    the source layout check;
-#   release   a Release build: unit, golden-render, factory-bank and format tests;
+#   release   a Release build: unit, golden-render, factory-bank, editor and format
+#             tests (those that open windows on virtual X displays of their own,
+#             through xvfb-run);
 #   sanitize  a clang build with AddressSanitizer and UndefinedBehaviorSanitizer:
 #             the whole suite again;
 #   fuzz      each fuzzer for a minute, in that sanitized build;

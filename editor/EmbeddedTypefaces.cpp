@@ -2,6 +2,8 @@
 
 #include "KivTypefaces.h"
 
+#include <iterator>
+
 namespace
 {
 struct FontFile
@@ -38,6 +40,7 @@ EmbeddedTypefaces::Face EmbeddedTypefaces::faceFor (const juce::Font& font)
 
 juce::Typeface::Ptr EmbeddedTypefaces::forFont (const juce::Font& font)
 {
+    static_assert (std::size (fontFiles) == numFaces, "a font file for every face");
     const auto face = faceFor (font);
     if (faces[face] == nullptr)
     {

@@ -1,5 +1,7 @@
 #include "FilmStripKnob.h"
 
+#include "ValueConversion.h"
+
 FilmStripKnob::FilmStripKnob() = default;
 
 FilmStripKnob::~FilmStripKnob() = default;
@@ -14,7 +16,7 @@ void FilmStripKnob::setup (int positions, int parameterIndex)
 
 int FilmStripKnob::getPosition() const
 {
-    return (int) (getValue() * (numPositions - 1) + 0.5);
+    return positionForValue ((float) getValue(), numPositions);
 }
 
 float FilmStripKnob::getBallOffset() const

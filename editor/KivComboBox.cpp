@@ -22,10 +22,7 @@ void KivComboBox::setup (int index)
 
 float KivComboBox::getNormalisedValue() const
 {
-    const int steps = ParameterTable::isValidIndex (parameterIndex) ? ParameterTable::get (parameterIndex).steps : 1;
-    if (steps < 2)
-        return 0.0f;
-    return (float) (getSelectedId() - 1) / (float) (steps - 1);
+    return ParameterTable::valueForItemId (getSelectedId(), parameterIndex);
 }
 
 void KivComboBox::paint (juce::Graphics& g)

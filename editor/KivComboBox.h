@@ -13,9 +13,9 @@ public:
 
     void setup (int index);
 
-    // The parameter value of the selected item: (id - 1) / (steps - 1), the
+    // The parameter value of the selected item, (id - 1) / (steps - 1): the
     // inverse of the parameter table's item for a value. A box bound to a
-    // parameter that is no list has no second item and gives 0.
+    // parameter that is no list gives 0.
     float getNormalisedValue() const;
 
     void paint (juce::Graphics& g) override;

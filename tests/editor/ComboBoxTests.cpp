@@ -18,7 +18,7 @@ void fill (KivComboBox& box, int index, int steps)
 {
     box.setup (index);
     for (int id = 1; id <= steps; ++id)
-        box.addItem (ParameterTable::getValueText (index, (float) (id - 1) / (float) (steps - 1)), id);
+        box.addItem (ParameterTable::itemText (index, id), id);
 }
 } // namespace
 
@@ -40,7 +40,7 @@ TEST (ComboBox, EveryItemRoundTripsThroughItsValue)
 {
     for (const auto& [index, steps] : lists)
     {
-        ASSERT_EQ (ParameterTable::get (index).steps, steps);
+        ASSERT_EQ (ParameterTable::get (index).steps(), steps);
         KivComboBox box;
         fill (box, index, steps);
         for (int id = 1; id <= steps; ++id)
@@ -69,7 +69,7 @@ TEST (ComboBox, ValuesOfChosenItems)
     for (const auto& c : cases)
     {
         KivComboBox box;
-        fill (box, c.index, ParameterTable::get (c.index).steps);
+        fill (box, c.index, ParameterTable::get (c.index).steps());
         box.setSelectedId (c.id, juce::dontSendNotification);
         EXPECT_EQ (box.getNormalisedValue(), c.value) << c.index << " " << c.id;
     }

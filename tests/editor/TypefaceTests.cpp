@@ -25,9 +25,9 @@ juce::StringArray listItemTexts()
     juce::StringArray texts;
     for (int index : { (int) lfowaveform, (int) maxpoly, (int) keytranspose, (int) arpsyncmode, (int) arpspecialmode })
     {
-        const int steps = ParameterTable::get (index).steps;
+        const int steps = ParameterTable::get (index).steps();
         for (int id = 1; id <= steps; ++id)
-            texts.add (ParameterTable::getValueText (index, (float) (id - 1) / (float) (steps - 1)));
+            texts.add (ParameterTable::itemText (index, id));
     }
     return texts;
 }

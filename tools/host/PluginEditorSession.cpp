@@ -12,11 +12,6 @@ PluginEditorSession::PluginEditorSession (juce::AudioPluginInstance& i, X11Displ
 {
 }
 
-juce::String PluginEditorSession::describe (juce::Rectangle<int> size) const
-{
-    return juce::String (size.getWidth()) + "\t" + juce::String (size.getHeight());
-}
-
 bool PluginEditorSession::open (juce::String& error)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
@@ -50,35 +45,10 @@ bool PluginEditorSession::run (const EditorCheckSettings& settings, juce::String
     if (! open (error))
         return false;
 
-    const juce::Colour uncovered (EditorWindow::uncoveredColour);
-    const auto picture = checks.waitForPicture (window->getNativeWindow(), settings.timeoutSeconds, uncovered);
-    if (! picture.isValid())
-    {
-        error = "the editor never filled its window";
+    auto size = checks.pictureAndResize (window->getNativeWindow(), settings,
+                                         juce::Colour (EditorWindow::uncoveredColour), error);
+    if (size.isEmpty())
         return false;
-    }
-    if (! WindowChecks::writePng (picture, settings.picture, error))
-        return false;
-    auto size = picture.getBounds();
-    settings.report ("opened\t" + describe (size));
-
-    if (settings.cornerDrag != 0)
-    {
-        checks.dragCorner (window->getNativeWindow(), settings.cornerDrag);
-        size = checks.waitForSteadySize (window->getNativeWindow(), size, settings.timeoutSeconds);
-        if (size.isEmpty())
-        {
-            error = "dragging the editor's corner did not resize it";
-            return false;
-        }
-        settings.report ("resized\t" + describe (size));
-        if (settings.resizedPicture != juce::File())
-        {
-            const auto resized = checks.waitForPicture (window->getNativeWindow(), settings.timeoutSeconds, uncovered);
-            if (! WindowChecks::writePng (resized, settings.resizedPicture, error))
-                return false;
-        }
-    }
 
     for (int i = 1; i <= settings.reopenings; ++i)
     {
@@ -98,7 +68,7 @@ bool PluginEditorSession::run (const EditorCheckSettings& settings, juce::String
         }
     }
     if (settings.reopenings > 0)
-        settings.report ("reopened\t" + describe (size) + "\t" + juce::String (settings.reopenings));
+        settings.report ("reopened\t" + WindowChecks::describe (size) + "\t" + juce::String (settings.reopenings));
 
     close();
     return true;

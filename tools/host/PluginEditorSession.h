@@ -17,7 +17,6 @@ public:
 private:
     bool open (juce::String& error);
     void close();
-    juce::String describe (juce::Rectangle<int> size) const;
 
     juce::AudioPluginInstance& instance;
     X11Display& display;

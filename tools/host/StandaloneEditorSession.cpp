@@ -4,14 +4,6 @@
 
 #include <unistd.h>
 
-namespace
-{
-juce::String describe (juce::Rectangle<int> size)
-{
-    return juce::String (size.getWidth()) + "\t" + juce::String (size.getHeight());
-}
-} // namespace
-
 StandaloneEditorSession::StandaloneEditorSession (const juce::File& a, X11Display& d)
     : application (a), display (d), checks (d)
 {
@@ -65,31 +57,9 @@ bool StandaloneEditorSession::run (const EditorCheckSettings& settings, juce::St
     if (! start (error))
         return false;
 
-    const auto picture = checks.waitForPicture (window, timeoutSeconds);
-    if (! picture.isValid())
-    {
-        error = "the application's window showed nothing";
+    auto size = checks.pictureAndResize (window, settings, {}, error);
+    if (size.isEmpty())
         return false;
-    }
-    if (! WindowChecks::writePng (picture, settings.picture, error))
-        return false;
-    auto size = picture.getBounds();
-    settings.report ("opened\t" + describe (size));
-
-    if (settings.cornerDrag != 0)
-    {
-        checks.dragCorner (window, settings.cornerDrag);
-        size = checks.waitForSteadySize (window, size, timeoutSeconds);
-        if (size.isEmpty())
-        {
-            error = "dragging the editor's corner did not resize the window";
-            return false;
-        }
-        settings.report ("resized\t" + describe (size));
-        if (settings.resizedPicture != juce::File() &&
-            ! WindowChecks::writePng (checks.waitForPicture (window, timeoutSeconds), settings.resizedPicture, error))
-            return false;
-    }
 
     for (int i = 0; i < settings.reopenings; ++i)
     {
@@ -98,6 +68,6 @@ bool StandaloneEditorSession::run (const EditorCheckSettings& settings, juce::St
         size = checks.waitForSteadySize (window, {}, timeoutSeconds);
     }
     if (settings.reopenings > 0)
-        settings.report ("reopened\t" + describe (size) + "\t" + juce::String (settings.reopenings));
+        settings.report ("reopened\t" + WindowChecks::describe (size) + "\t" + juce::String (settings.reopenings));
     return close (error);
 }

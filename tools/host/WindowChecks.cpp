@@ -103,6 +103,42 @@ void WindowChecks::dragCorner (X11Display::WindowId window, int distance)
     display.dragPointer (from, from + juce::Point<int> (distance, 0), [] { ScreenWait::pump (30); });
 }
 
+juce::Rectangle<int> WindowChecks::pictureAndResize (X11Display::WindowId window, const EditorCheckSettings& settings,
+                                                     std::optional<juce::Colour> uncovered, juce::String& error)
+{
+    const auto picture = waitForPicture (window, settings.timeoutSeconds, uncovered);
+    if (! picture.isValid())
+    {
+        error = "the editor's window never showed a settled picture";
+        return {};
+    }
+    if (! writePng (picture, settings.picture, error))
+        return {};
+    auto size = picture.getBounds();
+    settings.report ("opened\t" + describe (size));
+
+    if (settings.cornerDrag == 0)
+        return size;
+
+    dragCorner (window, settings.cornerDrag);
+    size = waitForSteadySize (window, size, settings.timeoutSeconds);
+    if (size.isEmpty())
+    {
+        error = "dragging the editor's corner did not resize its window";
+        return {};
+    }
+    settings.report ("resized\t" + describe (size));
+    if (settings.resizedPicture != juce::File() &&
+        ! writePng (waitForPicture (window, settings.timeoutSeconds, uncovered), settings.resizedPicture, error))
+        return {};
+    return size;
+}
+
+juce::String WindowChecks::describe (juce::Rectangle<int> size)
+{
+    return juce::String (size.getWidth()) + "\t" + juce::String (size.getHeight());
+}
+
 bool WindowChecks::writePng (const juce::Image& image, const juce::File& file, juce::String& error)
 {
     file.deleteFile();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorCheckSettings.h"
 #include "X11Display.h"
 
 #include <optional>
@@ -30,6 +31,15 @@ public:
     // with the real pointer. An editor that keeps its proportions takes
     // exactly that much more width.
     void dragCorner (X11Display::WindowId window, int distance);
+
+    // The window's first picture, written and reported, then, when asked, a
+    // drag of its corner, reported and pictured too. The size the window ends
+    // with; empty, with a message, when a step fails.
+    juce::Rectangle<int> pictureAndResize (X11Display::WindowId window, const EditorCheckSettings& settings,
+                                           std::optional<juce::Colour> uncovered, juce::String& error);
+
+    // A size as the report gives it: width and height, tab-separated.
+    static juce::String describe (juce::Rectangle<int> size);
 
     static bool writePng (const juce::Image& image, const juce::File& file, juce::String& error);
 

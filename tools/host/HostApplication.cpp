@@ -1,14 +1,14 @@
 #include "HostApplication.h"
 
+#include "HostedEditorCheck.h"
 #include "MidiEventLog.h"
 #include "MidiFileLoader.h"
 #include "OfflineRenderer.h"
 #include "ParameterAssignments.h"
 #include "PhraseLibrary.h"
-#include "PluginEditorSession.h"
 #include "PluginInfoPrinter.h"
 #include "PluginValidator.h"
-#include "StandaloneEditorSession.h"
+#include "StandaloneEditorCheck.h"
 #include "StateDamage.h"
 #include "StateFile.h"
 #include "StateRoundTrip.h"
@@ -275,15 +275,15 @@ int HostApplication::editor()
     settings.report = [] (const juce::String& line) { print ("editor\t" + line + "\n"); };
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.target);
-    if (StandaloneEditorSession::isApplication (target))
+    if (StandaloneEditorCheck::isApplication (target))
     {
-        StandaloneEditorSession session (target, display);
-        return session.run (settings, error) ? success : fail (editorFailed, error);
+        StandaloneEditorCheck check (target, display);
+        return check.run (settings, error) ? success : fail (editorFailed, error);
     }
 
     auto instance = load();
     if (instance == nullptr)
         return loadFailed;
-    PluginEditorSession session (*instance, display);
-    return session.run (settings, error) ? success : fail (editorFailed, error);
+    HostedEditorCheck check (*instance, display);
+    return check.run (settings, error) ? success : fail (editorFailed, error);
 }

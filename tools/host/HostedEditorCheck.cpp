@@ -1,4 +1,4 @@
-#include "PluginEditorSession.h"
+#include "HostedEditorCheck.h"
 
 #include "ScreenWait.h"
 
@@ -7,12 +7,12 @@ namespace
 const juce::Point<int> windowPosition (40, 40);
 }
 
-PluginEditorSession::PluginEditorSession (juce::AudioPluginInstance& i, X11Display& d)
+HostedEditorCheck::HostedEditorCheck (juce::AudioPluginInstance& i, X11Display& d)
     : instance (i), display (d), checks (d)
 {
 }
 
-bool PluginEditorSession::open (juce::String& error)
+bool HostedEditorCheck::open (juce::String& error)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
     if (editor == nullptr)
@@ -31,7 +31,7 @@ bool PluginEditorSession::open (juce::String& error)
     return true;
 }
 
-void PluginEditorSession::close()
+void HostedEditorCheck::close()
 {
     // The framework's embedding of a plug-in window answers some X events with
     // a deferred call that does not survive the window; those run first.
@@ -40,7 +40,7 @@ void PluginEditorSession::close()
     ScreenWait::pump (20);
 }
 
-bool PluginEditorSession::run (const EditorCheckSettings& settings, juce::String& error)
+bool HostedEditorCheck::run (const EditorCheckSettings& settings, juce::String& error)
 {
     if (! open (error))
         return false;

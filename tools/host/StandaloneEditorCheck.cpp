@@ -1,21 +1,21 @@
-#include "StandaloneEditorSession.h"
+#include "StandaloneEditorCheck.h"
 
 #include "ScreenWait.h"
 
 #include <unistd.h>
 
-StandaloneEditorSession::StandaloneEditorSession (const juce::File& a, X11Display& d)
+StandaloneEditorCheck::StandaloneEditorCheck (const juce::File& a, X11Display& d)
     : application (a), display (d), checks (d)
 {
 }
 
-bool StandaloneEditorSession::isApplication (const juce::File& file)
+bool StandaloneEditorCheck::isApplication (const juce::File& file)
 {
     return file.existsAsFile() && ! file.hasFileExtension ("so") &&
            access (file.getFullPathName().toRawUTF8(), X_OK) == 0;
 }
 
-bool StandaloneEditorSession::start (juce::String& error)
+bool StandaloneEditorCheck::start (juce::String& error)
 {
     // Its output is not needed; unread, it could fill a pipe and stall it.
     if (! process.start (juce::StringArray { application.getFullPathName() }, 0))
@@ -33,7 +33,7 @@ bool StandaloneEditorSession::start (juce::String& error)
     return true;
 }
 
-bool StandaloneEditorSession::close (juce::String& error)
+bool StandaloneEditorCheck::close (juce::String& error)
 {
     display.requestClose (window);
     window = 0;
@@ -51,7 +51,7 @@ bool StandaloneEditorSession::close (juce::String& error)
     return true;
 }
 
-bool StandaloneEditorSession::run (const EditorCheckSettings& settings, juce::String& error)
+bool StandaloneEditorCheck::run (const EditorCheckSettings& settings, juce::String& error)
 {
     timeoutSeconds = settings.timeoutSeconds;
     if (! start (error))

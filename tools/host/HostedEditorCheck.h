@@ -7,10 +7,10 @@
 // A hosted plug-in's editor, opened through its format's wrapper in a window
 // of the host's, as a host shows it: its picture, a resize by its corner,
 // then closed and opened again.
-class PluginEditorSession
+class HostedEditorCheck
 {
 public:
-    PluginEditorSession (juce::AudioPluginInstance& instance, X11Display& display);
+    HostedEditorCheck (juce::AudioPluginInstance& instance, X11Display& display);
 
     bool run (const EditorCheckSettings& settings, juce::String& error);
 

@@ -6,10 +6,10 @@
 // A plug-in's standalone application under the same checks as a hosted
 // editor: started, its window's picture taken and its corner dragged, then
 // closed as a user closes it, and started again.
-class StandaloneEditorSession
+class StandaloneEditorCheck
 {
 public:
-    StandaloneEditorSession (const juce::File& application, X11Display& display);
+    StandaloneEditorCheck (const juce::File& application, X11Display& display);
 
     // Whether the file is a program of its own rather than a plug-in.
     static bool isApplication (const juce::File& file);

@@ -4,6 +4,7 @@
 #include "ValueConversion.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -129,11 +130,11 @@ void LfoModule::updateFade()
         return;
     }
 
-    const float delaySamples = params->lfoDelay * 2.0f * sampleRate;
-    // The counter stops once past the delay, so it can never overflow.
-    if ((float) fadeCounter <= delaySamples)
+    // The time since the restart, however long a note is held: a delay
+    // raised during the fade pauses it only until that time has passed.
+    if (fadeCounter < std::numeric_limits<int>::max())
         ++fadeCounter;
-    if ((float) fadeCounter > delaySamples)
+    if ((float) fadeCounter > params->lfoDelay * 2.0f * sampleRate)
         fade += slope;
 }
 

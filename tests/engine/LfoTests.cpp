@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -111,6 +112,39 @@ TEST_F (LfoFixture, DelayFadeIn)
     EXPECT_LT (lfo().fade, 1.0f);
     tick ((int) (0.2 * 44100));
     EXPECT_EQ (lfo().fade, 1.0f);
+}
+
+// The counter keeps the time since the restart: a delay raised during the
+// fade holds it only until that time has passed, and a note held for more
+// than 2^31 samples keeps the counter at its largest value.
+TEST_F (LfoFixture, DelayCountsTheTimeSinceTheRestart)
+{
+    P()[lfodelaytime] = 0.5f;
+    engine.params->lfoDelay = 0.25f; // half a second
+    lfo().restartDelay();
+    tick (44100);
+    const float halfway = lfo().fade;
+    EXPECT_GT (halfway, 0.4f);
+
+    // A delay still shorter than the time since the restart: the fade goes on.
+    engine.params->lfoDelay = 0.4f;
+    tick (100);
+    EXPECT_GT (lfo().fade, halfway);
+
+    // A longer one holds it until the counter passes the new delay of two seconds.
+    engine.params->lfoDelay = 1.0f;
+    const float held = lfo().fade;
+    tick (44100 - 200);
+    EXPECT_EQ (lfo().fade, held);
+    tick (200);
+    EXPECT_GT (lfo().fade, held);
+
+    engine.params->lfoDelay = 1.0e9f;
+    lfo().restartDelay();
+    lfo().fadeCounter = std::numeric_limits<int>::max() - 1;
+    tick (3);
+    EXPECT_EQ (lfo().fadeCounter, std::numeric_limits<int>::max());
+    EXPECT_EQ (lfo().fade, 0.0f);
 }
 
 TEST_F (LfoFixture, ManualTriggerGatesTheOutput)

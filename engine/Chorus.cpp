@@ -21,6 +21,14 @@ void Chorus::setSampleRate (float sampleRate)
     chorus2Enabled = false;
 }
 
+void Chorus::clear()
+{
+    for (auto& line : lines)
+        line.clear();
+    for (auto& blocker : dcBlockers)
+        blocker.clear();
+}
+
 void Chorus::process (float& left, float& right)
 {
     float wetL = 0.0f;

@@ -14,6 +14,9 @@ public:
     // Adds the enabled units' wet signal to both channels.
     void process (float& left, float& right);
 
+    // Silences both units: their delays and filter memories start empty.
+    void clear();
+
     const ChorusDelayLine& getLine (int index) const { return lines[index]; }
 
     bool chorus1Enabled = false;

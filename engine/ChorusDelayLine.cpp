@@ -21,6 +21,13 @@ void ChorusDelayLine::setSampleRate (float sr)
     writePos = length - 1;
 }
 
+void ChorusDelayLine::clear()
+{
+    std::fill (buffer.begin(), buffer.begin() + length, 0.0f);
+    allpassState = 0.0f;
+    smoothedOutput = 0.0f;
+}
+
 float ChorusDelayLine::process (float input)
 {
     if (lfoValue >= 1.0f)

@@ -17,6 +17,9 @@ public:
 
     float process (float input);
 
+    // Empties the ring and the filter memories; the LFO carries on.
+    void clear();
+
     int getLength() const { return length; }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // One-pole DC-removing high-pass. The small offset on the stored input keeps
 // the recursion away from denormal numbers.
 struct OnePoleHighPass
@@ -10,6 +12,13 @@ struct OnePoleHighPass
         previousInput = x + denormalOffset;
         previousOutput = y;
         return y;
+    }
+
+    bool isFinite() const { return std::isfinite (previousInput) && std::isfinite (previousOutput); }
+    void clear()
+    {
+        previousInput = 0.0f;
+        previousOutput = 0.0f;
     }
 
     float previousInput = 0.0f;

@@ -59,6 +59,24 @@ void SynthEngine::processSample (float& left, float& right)
     right = left;
 
     chorus->process (left, right);
+
+    // Only values far outside their ranges lead here; what no longer holds a
+    // number would otherwise keep the sound away for good.
+    if (! (std::isfinite (left) && std::isfinite (right)))
+        recoverFromNonFiniteState (left, right);
+}
+
+void SynthEngine::recoverFromNonFiniteState (float& left, float& right)
+{
+    for (int i = 0; i < VoiceAllocator::numVoices; ++i)
+    {
+        voiceAllocator->getVoice (i).recoverIfNotFinite();
+        arpeggiator->getVoice (i).recoverIfNotFinite();
+    }
+    masterHighPass->clear();
+    chorus->clear();
+    left = 0.0f;
+    right = 0.0f;
 }
 
 void SynthEngine::tickLfo()

@@ -43,4 +43,5 @@ public:
 
 private:
     void tickLfo();
+    void recoverFromNonFiniteState (float& left, float& right);
 };

@@ -2,6 +2,8 @@
 
 #include "FastMathLanes.h"
 
+#include <cmath>
+
 namespace
 {
 using namespace lanes;
@@ -229,12 +231,34 @@ VcfBank::VcfBank (int voices, float sampleRate, Instructions instructions) : num
                                                        : voicesBaseline;
     for (int v = 0; v < numVoices; ++v)
     {
-        state.driftRate1[v] = 1.0f;
-        state.driftRate2[v] = 1.0f;
-        state.driftPhase2[v] = 0.1f;
         state.noiseSeed[v] = 1;
-        setSampleRate (v, sampleRate);
+        state.sampleRate[v] = sampleRate;
+        restart (v);
     }
+}
+
+void VcfBank::restart (int voice)
+{
+    state.driftRate1[voice] = 1.0f;
+    state.driftRate2[voice] = 1.0f;
+    state.driftPhase1[voice] = 0.0f;
+    state.driftPhase2[voice] = 0.1f;
+    state.previousInput[voice] = 0.0;
+    setSampleRate (voice, state.sampleRate[voice]);
+}
+
+void VcfBank::recoverIfNotFinite (int voice)
+{
+    bool finite = std::isfinite (state.driftRate1[voice]) && std::isfinite (state.driftRate2[voice]) &&
+                  std::isfinite (state.driftPhase1[voice]) && std::isfinite (state.driftPhase2[voice]) &&
+                  std::isfinite (state.previousInput[voice]);
+    for (const auto& stage : state.stages)
+        finite = finite && std::isfinite (stage[voice]);
+    for (const auto& stage : state.decimator)
+        for (const auto& memory : stage)
+            finite = finite && std::isfinite (memory[voice]);
+    if (! finite)
+        restart (voice);
 }
 
 void VcfBank::setSampleRate (int voice, float sampleRate)

@@ -35,6 +35,10 @@ public:
     // Starts a voice's ladder stages at the given value and clears its decimator.
     void reset (int voice, double stageValue);
 
+    // Starts a voice whose state is no longer finite afresh, as it was built
+    // (its drift generator goes on where it was).
+    void recoverIfNotFinite (int voice);
+
     // One base-rate sample for every voice whose active entry is not 0: filters
     // input with cutoff (panel units, 1/180 per semitone) and resonance 0..1.
     void process (const float* input, const float* cutoff, float resonance, const std::int32_t* active, float* output);
@@ -58,6 +62,8 @@ public:
     };
 
 private:
+    void restart (int voice);
+
     using GroupKernel = void (*) (State&, int firstVoice, const float*, const float*, float, const std::int32_t*,
                                   float*);
 

@@ -124,6 +124,13 @@ void Voice::resetFilter()
     filter.reset (filterIndex, params->resonance == 1.0f ? (double) 0.2f : 0.0);
 }
 
+void Voice::recoverIfNotFinite()
+{
+    filter.recoverIfNotFinite (filterIndex);
+    if (! highPass.isFinite())
+        highPass.clear();
+}
+
 void Voice::reset()
 {
     keyDown = false;

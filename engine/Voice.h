@@ -27,6 +27,9 @@ public:
     void resetFilter();
     void reset();
 
+    // Resets the filter and the DC high-pass where their state is no longer finite.
+    void recoverIfNotFinite();
+
     // Adds this voice's sample to both accumulators.
     void render (float& left, float& right);
 

@@ -21,6 +21,13 @@ float gainValue (float v)
     return juce::jlimit (-1.0f, 2.0f, v);
 }
 
+// What feeds the ladder filter goes no further than full resonance and a
+// full-level input: beyond them the filter can run away within milliseconds.
+float ladderValue (float v)
+{
+    return juce::jlimit (-1.0f, 1.0f, v);
+}
+
 // Semitones counted from the middle item on the value's distance from the
 // middle, as the engine always has: within a rounding step of a half-way
 // value this can differ by one from the item the list shows.
@@ -48,16 +55,18 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
     {
         case dcolfovalue: params.setDcoLfoValue (v); break;
         case dcopwmvalue: P[n] = v < 0.25f ? std::pow (4.0f * v, 2.0f) * 0.25f : v; break;
-        case dconoisevolume: params.noiseLevel = (exponential (20.0f, gainValue (v)) - 1.0f) / 19.0f; break;
+        case dcosuboscvolume: P[n] = ladderValue (v); break;
+        case dconoisevolume: params.noiseLevel = (exponential (20.0f, ladderValue (v)) - 1.0f) / 19.0f; break;
         case hpfvalue:
             engine.masterHighPass->coefficient =
                 stableCoefficient (0.9999f - (exponential (20.0f, v) - 1.0f) / 19.0f * 0.999f * 0.4f);
             break;
-        case filterresonance: params.resonance = std::pow (2.0f, gainValue (v)) - 1.0f; break;
+        case filterresonance: params.resonance = std::pow (2.0f, ladderValue (v)) - 1.0f; break;
         case filterenvelopevalue: params.setFilterEnvelopeValue (v); break;
         case filtermodulationvalue: params.setFilterModulationValue (v); break;
         case filterkeyboardvalue: P[n] = std::min (1.0f, (std::pow (4.0f, 1.1f * v) - 1.0f) / 3.0f); break;
         case volume: P[n] = (std::pow (20.0f, gainValue (v)) - 1.0f) * 4.0f / 20.0f; break;
+        case controlvelocityvolume: P[n] = gainValue (v); break;
         case octavetranspose:
             switch (selectedPosition (octavetranspose, v))
             {

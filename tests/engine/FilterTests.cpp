@@ -1,9 +1,14 @@
+#include "MidiOutBuffer.h"
+#include "SignalAnalysis.h"
+#include "SynthEngine.h"
 #include "VcfBank.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace
@@ -45,6 +50,68 @@ TEST (VcfBank, HalfWavesSaturateDifferently)
     const float up = settle (positive, 4.0f, 0.6f, 0.0f, 4000);
     const float down = settle (negative, -4.0f, 0.6f, 0.0f, 4000);
     EXPECT_NE (up, -down);
+}
+
+// What no longer holds a number (a ladder driven far beyond its range, a
+// host's input that is no number) is reset where the engine sees it: the
+// output stays finite, and after "Panic" a new note sounds.
+TEST (SynthEngine, RecoversFromStateThatIsNoLongerFinite)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SynthEngine&)> poison;
+        float hostInput;
+    };
+    const Case cases[] = {
+        { "ladder beyond its range",
+          [] (SynthEngine& e)
+          {
+              e.params->resonance = 7.0f;
+              e.params->noiseLevel = 40.0f;
+          },
+          0.0f },
+        { "host input", [] (SynthEngine&) {}, std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiOutBuffer out;
+        SynthEngine engine (44100.0f, &out);
+        auto* p = engine.params->parameters;
+        p[dcosawenabled] = 1.0f;
+        p[filtercutoff] = 0.9f;
+        p[volume] = 1.0f;
+        p[vcamode] = 1.0f;
+        engine.params->adsrSustain = 1.0f;
+        engine.chorus->chorus1Enabled = true;
+        const auto render = [&] (int samples, float input)
+        {
+            std::vector<float> left;
+            for (int i = 0; i < samples; ++i)
+            {
+                float l = i == 0 ? input : 0.0f, r = 0.0f;
+                engine.processSample (l, r);
+                left.push_back (l);
+                left.push_back (r);
+            }
+            return left;
+        };
+
+        c.poison (engine);
+        for (int note : { 48, 55, 60, 64 })
+            engine.noteOn (note, 1.0f);
+        EXPECT_TRUE (SignalAnalysis::allFinite (render (8820, c.hostInput)));
+
+        engine.params->resonance = 0.2f;
+        engine.params->noiseLevel = 0.0f;
+        engine.voiceAllocator->reset();
+        engine.noteOn (60, 1.0f);
+        const auto after = render (8820, 0.0f);
+        EXPECT_TRUE (SignalAnalysis::allFinite (after));
+        EXPECT_GT (SignalAnalysis::rmsDb (after, 4410), -30.0);
+    }
 }
 
 // Twelve voices filtered side by side give each voice exactly what it gets

@@ -82,6 +82,55 @@ TEST (DocumentCheck, ExtremeStoredValuesKeepTheSoundFinite)
     }
 }
 
+// Gains and resonance far outside their ranges, two at a time on either side,
+// with every oscillator and the noise at full level, as a host that sends
+// any number could set them: the sound stays finite, and once the values are
+// ordinary again a note after "Panic" sounds.
+TEST (DocumentCheck, ExtremeGainsInPairsStayFiniteAndTheSoundComesBack)
+{
+    const int gains[] = { filterresonance, dconoisevolume, dcosuboscvolume, volume, controlvelocityvolume, hpfvalue };
+    std::vector<std::vector<std::pair<int, float>>> cases { { { filterresonance, 2.0f }, { dconoisevolume, 2.0f } },
+                                                            { { filterresonance, 1.5f }, { dconoisevolume, 1.0f } } };
+    for (size_t a = 0; a < std::size (gains); ++a)
+        for (size_t b = a + 1; b < std::size (gains); ++b)
+            for (const float first : { 3.0e38f, -3.0e38f })
+                for (const float second : { 3.0e38f, -3.0e38f })
+                    cases.push_back ({ { gains[a], first }, { gains[b], second } });
+
+    for (const auto& extremes : cases)
+    {
+        const auto name = juce::String (extremes[0].first) + " at " + juce::String (extremes[0].second) + ", " +
+                          juce::String (extremes[1].first) + " at " + juce::String (extremes[1].second);
+        ProcessorHarness h (48000.0);
+        h.setParameters ({ { dcopulseenabled, 1.0f },
+                           { dcosawenabled, 1.0f },
+                           { dcosuboscenabled, 1.0f },
+                           { dcosuboscvolume, 1.0f },
+                           { dconoisevolume, 1.0f },
+                           { filtercutoff, 0.8f },
+                           { vcamode, 1.0f },
+                           { adsrsustain, 1.0f },
+                           { maxpoly, 1.0f } });
+        for (const auto& [index, value] : extremes)
+            h.core().setParameter (index, value);
+        for (int note : { 36, 48, 55, 60, 64, 67 })
+            h.noteOn (0, note, 64);
+        ASSERT_TRUE (SignalAnalysis::allFinite (h.render (4800))) << name;
+
+        h.setParameters ({ { dconoisevolume, 0.0f },
+                           { filterresonance, 0.2f },
+                           { dcosuboscvolume, 1.0f },
+                           { volume, 0.5f },
+                           { controlvelocityvolume, 0.0f },
+                           { hpfvalue, 0.0f },
+                           { panic, 1.0f } });
+        h.noteOn (4800, 57);
+        const auto after = h.render (9600);
+        ASSERT_TRUE (SignalAnalysis::allFinite (after)) << name;
+        EXPECT_GT (SignalAnalysis::rmsDb (after, 2400), -40.0) << name;
+    }
+}
+
 TEST (DocumentCheck, LongSystemExclusiveMessagesAreIgnored)
 {
     ProcessorHarness h;

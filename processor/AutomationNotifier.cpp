@@ -40,13 +40,34 @@ void AutomationNotifier::removeWaitingProgramChange()
     waitingProgramChange = -1;
 }
 
+void AutomationNotifier::announceToHost (int parameterIndex)
+{
+    if (parameterIndex >= 0 && parameterIndex < announceable)
+        announcements.fetch_or (std::uint64_t { 1 } << parameterIndex, std::memory_order_release);
+}
+
 void AutomationNotifier::run()
 {
     while (! threadShouldExit())
     {
         if (pendingCount.load (std::memory_order_acquire) > 0 && messagesInFlight->load() == 0)
             flushPendingMessages();
+        postAnnouncements();
         wait (periodMs);
+    }
+}
+
+void AutomationNotifier::postAnnouncements()
+{
+    const auto indices = announcements.exchange (0, std::memory_order_acquire);
+    for (int index = 0; index < announceable; ++index)
+    {
+        if ((indices >> index & 1) == 0)
+            continue;
+        ParameterChange announcement;
+        announcement.parameterIndex = index;
+        announcement.isAnnouncement = true;
+        recipient.postMessage (new ParameterChangedMessage (announcement, recipient, guard, messagesInFlight));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 // Carries learned controllers and program changes from the audio thread to the
@@ -28,10 +29,17 @@ public:
     // is ever loaded.
     void enqueueParameterChange (const ParameterChange& change);
 
+    // Any thread, without a lock: the host is to be told the parameter's
+    // current value. Requests for one parameter before the next pass merge.
+    void announceToHost (int parameterIndex);
+
     void run() override;
 
     // Posts every queued record, one per hold of the callback lock.
     void flushPendingMessages();
+
+    // Posts one announcement for each parameter asked for since the last pass.
+    void postAnnouncements();
 
     int getPendingCount() const { return pendingCount.load(); }
 
@@ -47,4 +55,6 @@ private:
     int waitingProgramChange = -1;
     // Posted messages not yet handled or discarded; shared with them, as they may outlive the notifier.
     std::shared_ptr<std::atomic<int>> messagesInFlight = std::make_shared<std::atomic<int>> (0);
+    static constexpr int announceable = 64; // parameter indexes below this, one bit each
+    std::atomic<std::uint64_t> announcements { 0 };
 };

@@ -17,9 +17,9 @@ KivCore::KivCore()
 {
     program = std::make_unique<Program>();
     const double hostRate = getSampleRate();
-    engineSampleRate = hostRate > 0.0 ? (float) hostRate : 44100.0f;
+    engineSampleRate = hostRate > 0.0 ? hostRate : 44100.0;
     midiOut = std::make_unique<MidiOutBuffer>();
-    engine = std::make_unique<SynthEngine> (engineSampleRate, midiOut.get());
+    engine = std::make_unique<SynthEngine> ((float) engineSampleRate, midiOut.get());
     stateDocument = std::make_unique<StateDocument> (*this, *program, *engine->params);
 
     // The export writes only into a missing folder; parsing the bank costs
@@ -61,8 +61,11 @@ juce::AudioProcessorEditor* KivCore::createEditor()
 //==============================================================================
 const juce::String KivCore::getParameterName (int index)
 {
-    return ParameterTable::isValidIndex (index) ? juce::String (ParameterTable::get (index).displayName)
-                                                : juce::String();
+    if (! ParameterTable::isValidIndex (index))
+        return {};
+    // VST3 hosts require a title for every parameter; other formats show the table's name.
+    return wrapperType == wrapperType_VST3 ? ParameterTable::getTitle (index)
+                                           : juce::String (ParameterTable::get (index).displayName);
 }
 
 juce::String KivCore::getParameterID (int index)
@@ -101,16 +104,16 @@ void KivCore::setParameter (int index, float value)
         switch (index)
         {
             case miditriggerarp16sync:
-                setParameter (hostsync, 0.0f);
-                setParameter (midiclocksync, 0.0f);
+                clearSyncSource (hostsync);
+                clearSyncSource (midiclocksync);
                 break;
             case midiclocksync:
-                setParameter (miditriggerarp16sync, 0.0f);
-                setParameter (hostsync, 0.0f);
+                clearSyncSource (miditriggerarp16sync);
+                clearSyncSource (hostsync);
                 break;
             case hostsync:
-                setParameter (miditriggerarp16sync, 0.0f);
-                setParameter (midiclocksync, 0.0f);
+                clearSyncSource (miditriggerarp16sync);
+                clearSyncSource (midiclocksync);
                 break;
             default: break;
         }
@@ -122,17 +125,34 @@ void KivCore::setParameter (int index, float value)
     }
 
     lastTouchedParameter = index;
-    sendChangeMessage();
+    changeRelay.requestBroadcast();
+}
+
+// The host did not set a sync source that another one switched off, so it is
+// told later, from the message thread: the caller may be the audio thread, or
+// inside a host call that ignores notifications.
+void KivCore::clearSyncSource (int index)
+{
+    const bool wasOn = program->getParameter (index) != 0.0f;
+    setParameter (index, 0.0f);
+    if (wasOn && notifier != nullptr)
+        notifier->announceToHost (index);
 }
 
 void KivCore::setCurrentProgram (int)
+{
+    applyProgram (true);
+}
+
+void KivCore::applyProgram (bool announceToHost)
 {
     for (int j = 0; j < numParameters; ++j)
     {
         if (j == panic)
             continue;
         setParameter (j, program->getParameter (j));
-        setParameterNotifyingHost (j, program->getParameter (j));
+        if (announceToHost)
+            setParameterNotifyingHost (j, program->getParameter (j));
     }
 
     {
@@ -140,7 +160,7 @@ void KivCore::setCurrentProgram (int)
         engine->voiceAllocator->resetFilters();
         engine->arpeggiator->resetFilters();
     }
-    sendChangeMessage();
+    changeRelay.requestBroadcast();
 }
 
 juce::String KivCore::getLfoRateText()
@@ -193,11 +213,13 @@ void KivCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 void KivCore::followHost()
 {
     const double hostRate = getSampleRate();
-    if (std::isfinite (hostRate) && hostRate > 0.0 && hostRate != (double) engineSampleRate)
+    if (std::isfinite (hostRate) && hostRate > 0.0 && hostRate != engineSampleRate)
     {
-        engineSampleRate = (float) hostRate;
-        engine->setSampleRate (engineSampleRate);
-        setCurrentProgram (0);
+        engineSampleRate = hostRate;
+        engine->setSampleRate ((float) hostRate);
+        // The values stay as they are, so the host needs no news of them; on
+        // this thread it would cost the listeners' locks.
+        applyProgram (false);
     }
 
     auto* playHead = getPlayHead();
@@ -240,6 +262,11 @@ void KivCore::handleMessage (const juce::Message& message)
         return;
 
     const auto& change = changed->change;
+    if (change.isAnnouncement)
+    {
+        sendParamChangeMessageToListeners (change.parameterIndex, getParameter (change.parameterIndex));
+        return;
+    }
     if (! change.isProgramChange)
     {
         setParameterNotifyingHost (change.parameterIndex, change.value);
@@ -261,7 +288,7 @@ juce::XmlElement KivCore::createStateXml (const juce::String& name)
 void KivCore::restoreStateFromXml (const juce::XmlElement* root, const juce::String& name)
 {
     if (stateDocument->restore (root, name))
-        sendChangeMessage();
+        changeRelay.requestBroadcast();
 }
 
 void KivCore::getStateInformation (juce::MemoryBlock& destData)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomationNotifier.h"
+#include "ChangeRelay.h"
 #include "MessageGuard.h"
 #include "MidiDispatcher.h"
 #include "MidiOutBuffer.h"
@@ -108,13 +109,17 @@ private:
     void handleMidiEvents (int sampleIndex) { midiDispatcher->handleMidiEvents (sampleIndex); }
     void handleController (int controller, int value) { midiDispatcher->handleController (controller, value); }
     void followHost();
+    void applyProgram (bool announceToHost);
+    void clearSyncSource (int index);
 
     // Built first: the constructor reads the program-change setting before anything else.
     SettingsStore settings;
     std::unique_ptr<Program> program;
     std::unique_ptr<SynthEngine> engine;
     std::unique_ptr<AutomationNotifier> notifier;
-    float engineSampleRate = 44100.0f;
+    // The host's rate the engine runs at, exactly as the host gave it: a rate
+    // that single precision cannot hold still compares equal from block to block.
+    double engineSampleRate = 44100.0;
     std::atomic<int> lastTouchedParameter { 0 };
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
     float lastBpm = 120.0f;
@@ -124,6 +129,9 @@ private:
 
     // Shared with every message in flight, so none is handled once destruction has begun.
     std::shared_ptr<MessageGuard> messageGuard;
+
+    // Change broadcasts asked for from any thread, sent from the message thread.
+    ChangeRelay changeRelay { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KivCore)
 };

@@ -115,6 +115,13 @@ juce::String ParameterTable::decimalText (float value)
     return text;
 }
 
+juce::String ParameterTable::getTitle (int index)
+{
+    const juce::String name (get (index).displayName);
+    // Only the LFO's invert switch has no name of its own.
+    return name.isNotEmpty() || index != lfoinverted ? name : juce::String ("LFO Polarity");
+}
+
 juce::String ParameterTable::getValueText (int index, float value)
 {
     if (! isValidIndex (index))

@@ -52,6 +52,9 @@ struct ParameterTable
     // A list item's text, or an empty string for an id outside the list.
     static juce::String itemText (int index, int itemId);
 
+    // The display name, or a title where the name is empty, for formats that require one.
+    static juce::String getTitle (int index);
+
     // The host's value text for a stored value.
     static juce::String getValueText (int index, float value);
 

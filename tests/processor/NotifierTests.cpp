@@ -2,35 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-void runMessageLoop (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+constexpr juce::uint32 limitMs = 20000; // generous: a loaded machine may be slow, a broken one never gets there
 
-// Waits on another thread's work, for at most the given time.
-template <typename Condition> void waitUntil (Condition condition, int milliseconds)
+// Waits, with the message loop running or not, until the condition holds;
+// false when it did not within the limit.
+bool waitUntil (const std::function<bool()>& condition, bool runMessageLoop, juce::uint32 limit = limitMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (1);
-}
-
-// Handles messages until nothing is queued or in flight any more.
-template <typename Count> void runMessageLoopUntilQuiet (AutomationNotifier& notifier, Count count)
-{
-    auto last = count();
-    for (int round = 0; round < 500; ++round)
+    const auto deadline = juce::Time::getMillisecondCounter() + limit;
+    while (! condition())
     {
-        runMessageLoop (40);
-        const auto now = count();
-        if (now == last && notifier.getPendingCount() == 0)
-            return;
-        last = now;
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (runMessageLoop)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        else
+            juce::Thread::sleep (1);
     }
+    return true;
+}
+
+// Handles every message posted so far: the queue is first in, first out, so a
+// message posted now is handled after all of them.
+bool handlePostedMessages()
+{
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    return waitUntil ([handled] { return *handled; }, true);
+}
+
+// Handles messages until the notifier has posted every queued record (it
+// posts more only once those it posted before are handled), then the rest.
+bool deliverQueuedChanges (KivCore& core)
+{
+    return waitUntil ([&] { return core.getNotifier().getPendingCount() == 0; }, true) && handlePostedMessages();
 }
 
 void writePresets (const juce::File& folder, int count)
@@ -53,6 +63,19 @@ struct RecordingListener : public juce::AudioProcessorListener
 
     std::vector<std::pair<int, float>> changes;
 };
+
+// Counts the messages that reach it.
+struct CountingCore : public KivCore
+{
+    void handleMessage (const juce::Message& message) override
+    {
+        ++handled;
+        KivCore::handleMessage (message);
+    }
+
+    static int handled;
+};
+int CountingCore::handled = 0;
 } // namespace
 
 TEST (AutomationNotifier, LearnedControllersReachTheHostInOrder)
@@ -69,8 +92,7 @@ TEST (AutomationNotifier, LearnedControllersReachTheHostInOrder)
     harness.render (256);
     EXPECT_EQ (core.getNotifier().getThreadName(), "Midi Controller Notifications");
 
-    runMessageLoop (200);
-    EXPECT_EQ (core.getNotifier().getPendingCount(), 0);
+    ASSERT_TRUE (deliverQueuedChanges (core));
     ASSERT_EQ (host.changes.size(), 200u);
     EXPECT_EQ (host.changes.front(), std::make_pair ((int) filtercutoff, 0.0f));
     EXPECT_EQ (core.getParameter (filtercutoff), (199 % 128) / 127.0f);
@@ -87,7 +109,7 @@ TEST (AutomationNotifier, ProgramChangeLoadsBeforeLaterControllers)
     harness.event (0, juce::MidiMessage::programChange (1, 2));
     harness.event (1, juce::MidiMessage::controllerEvent (1, 7, 127));
     harness.render (4);
-    runMessageLoop (200);
+    ASSERT_TRUE (deliverQueuedChanges (core));
     EXPECT_EQ (core.getCurrentProgramName(), "p2");
     EXPECT_EQ (core.getParameter (filtercutoff), 0.3f);
     EXPECT_EQ (core.getParameter (volume), 1.0f);
@@ -95,7 +117,7 @@ TEST (AutomationNotifier, ProgramChangeLoadsBeforeLaterControllers)
     // A number beyond the list loads nothing; disabled program changes are dropped.
     harness.event (4, juce::MidiMessage::programChange (1, 9));
     harness.render (1);
-    runMessageLoop (100);
+    ASSERT_TRUE (deliverQueuedChanges (core));
     EXPECT_EQ (core.getCurrentProgramName(), "p2");
     core.getSettingsStore().setMidiProgramChangeDisabled (true);
     harness.event (5, juce::MidiMessage::programChange (1, 0));
@@ -117,7 +139,7 @@ TEST (AutomationNotifier, ProgramChangeStormLoadsTheNewestOnce)
     for (int i = 0; i < 128; ++i)
         harness.event (i, juce::MidiMessage::programChange (1, (i + 1) % 3));
     harness.render (256);
-    runMessageLoopUntilQuiet (core.getNotifier(), [&] { return host.changes.size(); });
+    ASSERT_TRUE (deliverQueuedChanges (core));
 
     // Each load announces every parameter twice.
     const auto loads = std::count_if (host.changes.begin(), host.changes.end(),
@@ -143,29 +165,79 @@ TEST (AutomationNotifier, MessageQueueStaysBoundedWhileTheMessageThreadIsBusy)
         for (int i = 0; i < AutomationNotifier::capacity; ++i)
             harness.event (round * 256 + i, juce::MidiMessage::controllerEvent (1, 20, i % 128));
         harness.render (256);
-        waitUntil ([&] { return core.getNotifier().getPendingCount() == 0; }, 100);
+        // The first round is posted at once; the next stays queued for five of the
+        // notifier's periods and more, while the first waits to be handled.
+        const auto posted = [&] { return core.getNotifier().getPendingCount() == 0; };
+        if (round == 0)
+            ASSERT_TRUE (waitUntil (posted, false));
+        else
+            EXPECT_FALSE (waitUntil (posted, false, 5 * AutomationNotifier::periodMs)) << round;
     }
-    runMessageLoopUntilQuiet (core.getNotifier(), [&] { return host.changes.size(); });
+    ASSERT_TRUE (deliverQueuedChanges (core));
 
     // What was posted before the message thread ran, and what was queued meanwhile.
     EXPECT_EQ (host.changes.size(), 2u * AutomationNotifier::capacity);
     core.removeListener (&host);
 }
 
-TEST (AutomationNotifier, DestroyingWithMessagesInFlightIsSafe)
+// Changes posted to a processor that is then destroyed never reach it; kept
+// alive, it handles every one.
+TEST (AutomationNotifier, NothingIsHandledAfterDestruction)
 {
-    for (int round = 0; round < 5; ++round)
+    for (const bool destroy : { true, false, true, true })
     {
-        auto harness = std::make_unique<ProcessorHarness>();
-        harness->core().getProgram().setMidiMapEntry (20, filtercutoff);
+        SCOPED_TRACE (destroy ? "destroyed" : "kept");
+        CountingCore::handled = 0;
+        auto core = std::make_unique<CountingCore>();
+        core->setRateAndBufferSizeDetails (44100.0, 64);
+        core->getProgram().setMidiMapEntry (20, filtercutoff);
+
+        juce::MidiBuffer midi;
         for (int i = 0; i < 50; ++i)
-            harness->event (i, juce::MidiMessage::controllerEvent (1, 20, i));
-        harness->render (64);
-        juce::Thread::sleep (30);
-        harness.reset();
-        runMessageLoop (30);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, i), i);
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        core->processBlock (buffer, midi);
+
+        // Posted, and none handled yet: the message loop has not run.
+        ASSERT_TRUE (waitUntil ([&] { return core->getNotifier().getPendingCount() == 0; }, false));
+        EXPECT_EQ (CountingCore::handled, 0);
+
+        if (destroy)
+            core.reset();
+        ASSERT_TRUE (handlePostedMessages());
+        EXPECT_EQ (CountingCore::handled, destroy ? 0 : 50);
     }
-    SUCCEED();
+}
+
+// Switching one sync source on switches the others off; the host learns of
+// each one that was on, from the message thread, with its new value.
+TEST (AutomationNotifier, ClearedSyncSourcesAreAnnouncedToTheHost)
+{
+    ProcessorHarness harness;
+    auto& core = harness.core();
+    RecordingListener host;
+    core.addListener (&host);
+
+    const auto announced = [&]
+    {
+        host.changes.clear();
+        core.getNotifier().postAnnouncements();
+        EXPECT_TRUE (handlePostedMessages());
+        return host.changes;
+    };
+
+    core.setParameter (hostsync, 1.0f);
+    EXPECT_TRUE (announced().empty()) << "the others were off already";
+
+    core.setParameter (midiclocksync, 0.7f);
+    EXPECT_EQ (announced(), (std::vector<std::pair<int, float>> { { hostsync, 0.0f } }));
+
+    core.setParameter (hostsync, 0.2f);
+    core.setParameter (miditriggerarp16sync, 1.0f);
+    EXPECT_EQ (announced(), (std::vector<std::pair<int, float>> { { midiclocksync, 0.0f }, { hostsync, 0.0f } }));
+    EXPECT_EQ (core.getParameter (miditriggerarp16sync), 1.0f);
+    core.removeListener (&host);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -16,6 +16,7 @@ packages=(
     clang clang-format libclang-rt-14-dev valgrind
     xvfb xauth lilv-utils lv2-dev sordi zynaddsubfx-lv2
     libx11-dev libxtst-dev python3-fonttools fonts-liberation fonts-lato fonts-dejavu-core
+    libjack-jackd2-dev jackd2
 )
 
 install_packages() {

@@ -13,7 +13,9 @@ struct BuiltFormat
     std::string hostFormatName; // the format's name in the host
     std::string pluginName;     // the name hosts list it under
     std::string version;
-    bool showsValueTexts; // LV2 hosts show numbers: the parameters declare no steps or scale points
+    bool showsValueTexts;                 // LV2 hosts show numbers: the parameters declare no steps or scale points
+    std::string binary;                   // the shared library inside
+    std::vector<std::string> entryPoints; // the format's exported functions
 
     static std::vector<BuiltFormat> all();
     static BuiltFormat lv2();

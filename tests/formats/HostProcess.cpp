@@ -1,16 +1,10 @@
 #include "HostProcess.h"
 
+#include "SpawnedProcess.h"
 #include "TemporaryFolder.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <stdexcept>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
@@ -20,29 +14,6 @@ std::string readFile (const std::filesystem::path& path)
     std::ostringstream text;
     text << stream.rdbuf();
     return text.str();
-}
-
-// The test's own environment with HOME replaced and XDG_CONFIG_HOME removed.
-std::vector<std::string> environmentWithHome (const std::filesystem::path& home)
-{
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        const std::string variable (*entry);
-        if (variable.rfind ("HOME=", 0) != 0 && variable.rfind ("XDG_CONFIG_HOME=", 0) != 0)
-            result.push_back (variable);
-    }
-    result.push_back ("HOME=" + home.string());
-    return result;
-}
-
-std::vector<char*> pointersTo (std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (auto& s : strings)
-        pointers.push_back (s.data());
-    pointers.push_back (nullptr);
-    return pointers;
 }
 } // namespace
 
@@ -67,29 +38,8 @@ HostProcess::Result HostProcess::spawn (std::vector<std::string> command)
     const auto outPath = home / "kiv-host.out";
     const auto errPath = home / "kiv-host.err";
 
-    auto environment = environmentWithHome (home.path());
-    auto argv = pointersTo (command);
-    auto envp = pointersTo (environment);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen (&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    pid_t child = 0;
-    const int spawned = posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy (&actions);
-    if (spawned != 0)
-        throw std::runtime_error ("cannot start " + command[0]);
-
-    int status = 0;
-    while (waitpid (child, &status, 0) < 0)
-        if (errno != EINTR)
-            throw std::runtime_error ("lost the kiv-host process");
-
     Result result;
-    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.exitCode = SpawnedProcess (command, home.path(), outPath, errPath).wait();
     result.out = readFile (outPath);
     result.err = readFile (errPath);
     return result;

@@ -15,17 +15,17 @@
 #include <fstream>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace
 {
 const std::string lv2Uri = KIV_LV2_URI;
 const std::string lv2IdPrefix = "des:" + lv2Uri + ":";
 
-// Names of the parameters the state leaves out (the placeholder, momentary
-// triggers, MIDI learn and the ARP lock) or that switch others off inside the
-// plug-in without telling the host (the sync sources), so that a host may keep
-// showing stale values for them.
+// The display names of the parameters the rule picks from the table.
 std::vector<std::string> namesOf (bool (*chosen) (const ParameterInfo&))
 {
     std::vector<std::string> names;
@@ -35,8 +35,22 @@ std::vector<std::string> namesOf (bool (*chosen) (const ParameterInfo&))
     return names;
 }
 
+// Saved in no state: the placeholder, momentary triggers, MIDI learn and the ARP lock.
 const auto unsavedNames = namesOf ([] (const ParameterInfo& p) { return p.attribute == nullptr; });
-const auto syncSourceNames = namesOf ([] (const ParameterInfo& p) { return p.meta; });
+
+// The names a binary defines in its dynamic symbol table, as nm lists them.
+std::vector<std::string> exportedSymbols (const std::string& binary)
+{
+    std::vector<std::string> names;
+    const auto command = "nm -D --defined-only --format=posix '" + binary + "'";
+    std::unique_ptr<FILE, int (*) (FILE*)> pipe (popen (command.c_str(), "r"), pclose);
+    if (pipe == nullptr)
+        throw std::runtime_error ("cannot run " + command);
+    char line[4096];
+    while (fgets (line, sizeof (line), pipe.get()) != nullptr)
+        names.emplace_back (std::string (line).substr (0, std::string (line).find (' ')));
+    return names;
+}
 
 bool isVst3ControllerStandIn (const PluginInfo::Parameter& parameter)
 {
@@ -125,7 +139,9 @@ TEST_P (PluginFormatTest, ShowsTheFiftySixParameters)
         SCOPED_TRACE (expected.identifier);
         const auto* parameter = find (info, i);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (parameter->name, expected.displayName);
+        // VST3 requires every parameter to have a title; elsewhere the LFO's invert switch has no name.
+        EXPECT_EQ (parameter->name,
+                   format().name == "VST3" && i == lfoinverted ? "LFO Polarity" : expected.displayName);
         EXPECT_NEAR (parameter->value, expected.startupValue, 1.0e-6);
         if (format().showsValueTexts && expected.kind == ParameterKind::list)
         {
@@ -178,15 +194,14 @@ TEST_P (PluginFormatTest, StateRoundTripsIntoAFreshInstance)
     const auto info = loadInfo();
     const auto index = [&] (const std::string& name) { return joinIndexes (info, { name }); };
 
-    auto skipped = unsavedNames;
-    skipped.insert (skipped.end(), syncSourceNames.begin(), syncSourceNames.end());
+    const auto skipped = joinIndexes (info, unsavedNames);
 
     const std::vector<std::vector<std::string>> cases {
         { "--set", index ("DCO LFO") + "=0.25," + index ("Cutoff") + "=0.3," + index ("Master Octave Transpose") +
                        "=0.2," + index ("LFO Waveform") + "=0.5," + index ("Voices") + "=1," + index ("Volume") +
                        "=0.123456789," + index ("Transpose") + "=0.7" },
-        { "--random", "42", "--skip", joinIndexes (info, skipped) },
-        { "--random", "20240607", "--skip", joinIndexes (info, skipped) },
+        { "--random", "42", "--skip", skipped },
+        { "--random", "20240607", "--skip", skipped },
     };
 
     for (const auto& options : cases)
@@ -196,6 +211,27 @@ TEST_P (PluginFormatTest, StateRoundTripsIntoAFreshInstance)
         SCOPED_TRACE (options[0] + " " + options[1]);
 
         const auto run = HostProcess::run (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_NE (run.out.find ("roundtrip\tok"), std::string::npos) << run.out;
+    }
+}
+
+// Switching one sync source on switches the others off inside the plug-in,
+// which then tells the host: after each change the host shows what the
+// plug-in keeps, as a fresh instance given its state shows it.
+TEST_P (PluginFormatTest, HostSeesTheSyncSourcesThePlugInKeeps)
+{
+    const auto info = loadInfo();
+    const auto channel16 = joinIndexes (info, { "MIDI Channel 16 Trigger" });
+    const auto clock = joinIndexes (info, { "MIDI Clock Trigger" });
+    const auto host = joinIndexes (info, { "Host Sync" });
+
+    std::string changes;
+    for (const auto& change : { host + "=1", clock + "=0.7", channel16 + "=0.3", host + "=0.2", channel16 + "=1" })
+    {
+        changes += (changes.empty() ? "" : ",") + change;
+        SCOPED_TRACE (changes);
+        const auto run = HostProcess::run ({ "roundtrip", format().path, "--set", changes });
         EXPECT_EQ (run.exitCode, 0) << run.err;
         EXPECT_NE (run.out.find ("roundtrip\tok"), std::string::npos) << run.out;
     }
@@ -358,6 +394,44 @@ TEST_P (PluginFormatTest, RendersAStandardMidiFileOnItsTempoMap)
     EXPECT_EQ (audio.samples.getNumSamples(), 2 * 48000); // the note and a second of release
     EXPECT_EQ (audio.countNonFinite(), 0);
     EXPECT_GT (audio.rmsDecibels(), -60.0);
+}
+
+// A host rate that single precision cannot hold is still one rate: a held
+// chord keeps its level, and no parameter is announced to the host while
+// nothing changes (VST3 hosts see announcements from the audio thread only
+// in their controller, which JUCE's host does not report).
+TEST_P (PluginFormatTest, OddSampleRatesKeepAHeldChord)
+{
+    const auto info = loadInfo();
+    const TemporaryFolder folder;
+    const auto heldLevel = [&] (const std::string& rate)
+    {
+        SCOPED_TRACE (rate);
+        const auto wav = folder / ("chord-" + rate + ".wav");
+        const auto run =
+            HostProcess::run ({ "render", format().path, "--phrase", "chord", "--rate", rate, "--length", "1.5",
+                                "--set", joinIndexes (info, { "Sustain" }) + "=1", "--out", wav.string() });
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_NE (run.out.find ("hostNotifications\t0\n"), std::string::npos) << run.out;
+        const RenderedAudio audio (wav);
+        return audio.rmsDecibels (audio.samples.getNumSamples() - (int) (0.5 * audio.sampleRate));
+    };
+
+    const double level = heldLevel ("48000");
+    EXPECT_GT (level, -30.0);
+    for (const std::string rate : { "48000.1", "44100.3" })
+        EXPECT_NEAR (heldLevel (rate), level, 1.0) << rate;
+}
+
+// The binary exports its format's entry points and nothing of its own code,
+// so that plug-ins sharing a host process never bind to each other's classes.
+TEST_P (PluginFormatTest, ExportsOnlyItsEntryPoints)
+{
+    auto exported = exportedSymbols (format().binary);
+    std::sort (exported.begin(), exported.end());
+    auto expected = format().entryPoints;
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (exported, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormatTest, testing::ValuesIn (BuiltFormat::all()),

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -29,12 +30,12 @@ int RenderedAudio::countNonFinite() const
     return count;
 }
 
-double RenderedAudio::rmsDecibels() const
+double RenderedAudio::rmsDecibels (int firstSample) const
 {
     double sum = 0.0;
     for (int ch = 0; ch < samples.getNumChannels(); ++ch)
-        for (int i = 0; i < samples.getNumSamples(); ++i)
+        for (int i = firstSample; i < samples.getNumSamples(); ++i)
             sum += (double) samples.getSample (ch, i) * samples.getSample (ch, i);
-    const auto count = (double) samples.getNumChannels() * samples.getNumSamples();
+    const auto count = (double) samples.getNumChannels() * std::max (0, samples.getNumSamples() - firstSample);
     return count > 0.0 && sum > 0.0 ? 10.0 * std::log10 (sum / count) : -1000.0;
 }

@@ -17,6 +17,6 @@ public:
     juce::AudioBuffer<float> samples;
 
     int countNonFinite() const;
-    // RMS over every channel and sample, in dB relative to full scale.
-    double rmsDecibels() const;
+    // RMS over every channel from the given sample to the end, in dB relative to full scale.
+    double rmsDecibels (int firstSample = 0) const;
 };

@@ -232,3 +232,66 @@ TEST (Sound, PresetFileLoadsIntoTheVst3)
                SignalAnalysis::rmsDb (startup.left, at (0.3), at (1.0)) - 6.0);
     EXPECT_NEAR (SignalAnalysis::frequency (loaded.left, rate, at (0.3), at (1.0)), 220.0, 1.0);
 }
+
+// Values far outside their ranges, stored in a sound two at a time on either
+// side, with every oscillator and the noise at full level: the output stays
+// finite, and a sound with ordinary values loaded afterwards plays its note.
+TEST (Sound, ExtremeStoredValuesStayFiniteAndTheNextSoundPlays)
+{
+    const TemporaryFolder folder;
+    const auto writePreset = [&] (const std::string& name, const std::string& attributes)
+    {
+        const auto path = folder / (name + ".psorvikx");
+        juce::File (path.string())
+            .replaceWithText ("<kiv><programs><program dcosawenabled=\"1\" vcamode=\"1\" adsrsustain=\"1\" "
+                              "filtercutoff=\"0.8\" maxpoly=\"1\" " +
+                              attributes + "/></programs></kiv>");
+        return path.string();
+    };
+    const auto ordinary = writePreset ("ordinary", "volume=\"0.5\"");
+
+    const std::string gains[] = { "filterresonance", "dconoisevolume",        "dcosuboscvolume",
+                                  "volume",          "controlvelocityvolume", "hpfvalue" };
+    std::vector<std::string> cases { "filterresonance=\"2\" dconoisevolume=\"2\"",
+                                     "filterresonance=\"1.5\" dconoisevolume=\"1\"" };
+    for (size_t a = 0; a < std::size (gains); ++a)
+        for (size_t b = a + 1; b < std::size (gains); ++b)
+            for (const char* first : { "1e38", "-1e38" })
+                for (const char* second : { "1e38", "-1e38" })
+                    cases.push_back (gains[a] + "=\"" + first + "\" " + gains[b] + "=\"" + second + "\"");
+
+    // Each case a second long: the extreme sound with a loud chord, then the
+    // ordinary sound with one note from 0.55 s.
+    std::vector<Event> events;
+    std::vector<std::string> extra;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const double start = (double) i;
+        extra.push_back ("--load-state-at");
+        extra.push_back (std::to_string (start) + ":" +
+                         writePreset ("extreme" + std::to_string (i), "dcopulseenabled=\"1\" dcosuboscenabled=\"1\" "
+                                                                      "dcosuboscvolume=\"1\" dconoisevolume=\"1\" " +
+                                                                          cases[i]));
+        extra.push_back ("--load-state-at");
+        extra.push_back (std::to_string (start + 0.5) + ":" + ordinary);
+        for (int note : { 36, 48, 55, 60, 64, 67 })
+        {
+            events.push_back ({ start + 0.01, juce::MidiMessage::noteOn (1, note, (juce::uint8) 64) });
+            events.push_back ({ start + 0.45, juce::MidiMessage::noteOff (1, note) });
+        }
+        events.push_back ({ start + 0.55, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) });
+        events.push_back ({ start + 0.95, juce::MidiMessage::noteOff (1, 57) });
+    }
+
+    const auto r = render (events, "0=0", (double) cases.size(), extra);
+    ASSERT_EQ (r.left.size(), at ((double) cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const double start = (double) i;
+        EXPECT_TRUE (SignalAnalysis::allFinite (
+            std::vector<float> (r.left.begin() + (long) at (start), r.left.begin() + (long) at (start + 1.0))))
+            << cases[i];
+        EXPECT_GT (SignalAnalysis::rmsDb (r.left, at (start + 0.7), at (start + 0.95)), -40.0) << cases[i];
+    }
+    EXPECT_TRUE (SignalAnalysis::allFinite (r.right));
+}

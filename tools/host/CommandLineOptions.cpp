@@ -22,7 +22,8 @@ juce::String CommandLineOptions::getUsage()
            "  kiv-host render <plug-in> --out FILE.wav [--phrase NAME | --midi FILE.mid]\n"
            "           [--rate HZ] [--block SAMPLES] [--length SECONDS] [--bits 32|24]\n"
            "           [--set INDEX=VALUE[,INDEX=VALUE...]]... [--tempo BPM] [--offline]\n"
-           "           [--load-state FILE] [--save-state FILE] [--midi-out FILE.txt] [--lv2-path FOLDERS]\n"
+           "           [--load-state FILE] [--load-state-at SECONDS:FILE]... [--save-state FILE]\n"
+           "           [--midi-out FILE.txt] [--lv2-path FOLDERS]\n"
            "  kiv-host roundtrip <plug-in> [--set INDEX=VALUE,...]... [--random SEED] [--skip INDEX,...]\n"
            "           [--save-state FILE] [--rate HZ] [--block SAMPLES] [--lv2-path FOLDERS]\n"
            "  kiv-host validate <plug-in> [--seed N] [--blocks N] [--time-limit SECONDS]\n"
@@ -36,6 +37,7 @@ juce::String CommandLineOptions::getUsage()
            "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
            "--lv2-path lists folders holding LV2 bundles, separated by ':'.\n"
            "Parameter values are normalised (0 to 1). --tempo gives the plug-in a playing 4/4 transport.\n"
+           "--load-state-at loads a state file while rendering, before the block that holds that time.\n"
            "--random sets every automatable parameter but the host's bypass; --skip leaves out\n"
            "indexes and ranges (such as 57-2136).\n"
            "validate drives the plug-in as hosts do, under load, with faults and bad input, and\n"
@@ -189,6 +191,14 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
         loadStateFile = fileArgument (value);
     else if (option == "--save-state")
         saveStateFile = fileArgument (value);
+    else if (option == "--load-state-at")
+    {
+        const auto seconds = value.upToFirstOccurrenceOf (":", false, false);
+        const auto path = value.fromFirstOccurrenceOf (":", false, false);
+        if (! NumberText::parseFinite (seconds, number) || number < 0.0 || number > 3600.0 || path.isEmpty())
+            return bad ("a time from 0 to 3600 seconds and a file, as SECONDS:FILE");
+        statesDuringRender.emplace_back (number, fileArgument (path));
+    }
     else if (option == "--set")
         parameterValues.add (value);
     else if (option == "--random" || option == "--seed")

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 // The parsed command line of kiv-host: a command, a plug-in and options.
 class CommandLineOptions
@@ -31,6 +33,7 @@ public:
     juce::File midiOutFile;
     juce::File loadStateFile;
     juce::File saveStateFile;
+    std::vector<std::pair<double, juce::File>> statesDuringRender; // --load-state-at, in the given order
 
     juce::StringArray parameterValues; // "index=value" lists, in the given order
     std::optional<juce::int64> randomSeed;

@@ -132,8 +132,18 @@ int HostApplication::render()
     settings.nonRealtime = options.offline;
     settings.transport = options.tempo.has_value();
     settings.tempo = options.tempo.value_or (120.0);
+    juce::String stateError;
+    for (const auto& [seconds, file] : options.statesDuringRender)
+        settings.actions.emplace_back (seconds,
+                                       [&stateError, file = file] (juce::AudioPluginInstance& plugin)
+                                       {
+                                           if (stateError.isEmpty())
+                                               StateFile::load (plugin, file, stateError);
+                                       });
 
     const auto result = OfflineRenderer (settings).render (*instance, sequence);
+    if (stateError.isNotEmpty())
+        return fail (fileFailed, stateError);
 
     if (! WavFileWriter::write (options.outputFile, result.audio, settings.sampleRate, options.bitsPerSample, error))
         return fail (fileFailed, error);
@@ -148,7 +158,8 @@ int HostApplication::render()
            << "processedSeconds\t" << juce::String ((double) result.samplesProcessed / settings.sampleRate, 6) << '\n'
            << "processBlockSeconds\t" << juce::String (result.processSeconds, 6) << '\n'
            << "realTimeFactor\t" << juce::String (result.getRealTimeFactor(), 2) << '\n'
-           << "midiOutEvents\t" << juce::String ((int) result.midiOut.size()) << '\n';
+           << "midiOutEvents\t" << juce::String ((int) result.midiOut.size()) << '\n'
+           << "hostNotifications\t" << juce::String (result.hostNotifications) << '\n';
     print (report);
     return success;
 }

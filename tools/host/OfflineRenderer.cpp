@@ -2,6 +2,7 @@
 
 #include "HostPlayHead.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -14,7 +15,16 @@ double OfflineRenderer::Result::getRealTimeFactor() const
 namespace
 {
 constexpr int settleMilliseconds = 50;
-}
+
+// Counts the parameter changes a plug-in announces, from whichever thread.
+struct NotificationCounter : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<int> count { 0 };
+};
+} // namespace
 
 OfflineRenderer::OfflineRenderer (const Settings& s) : settings (s) {}
 
@@ -28,12 +38,17 @@ void OfflineRenderer::prepare (juce::AudioPluginInstance& instance, double sampl
 void OfflineRenderer::settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
 {
     prepare (instance, sampleRate, blockSize);
+    playSilence (instance, blockSize);
+    instance.releaseResources();
+}
+
+void OfflineRenderer::playSilence (juce::AudioPluginInstance& instance, int blockSize)
+{
     const int channels = juce::jmax (1, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (channels, blockSize);
     buffer.clear();
     juce::MidiBuffer midi;
     instance.processBlock (buffer, midi);
-    instance.releaseResources();
 
     // Hosts pass some changes on from timers and asynchronous updates.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMilliseconds);
@@ -62,7 +77,10 @@ OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& inst
     result.audio.clear();
 
     int nextEvent = 0;
+    size_t nextAction = 0;
     std::chrono::steady_clock::duration inside {};
+    NotificationCounter notifications;
+    instance.addListener (&notifications);
 
     for (juce::int64 start = 0; start < totalSamples; start += blockSize)
     {
@@ -80,11 +98,19 @@ OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& inst
             midi.addEvent (message, (int) (sample - start));
         }
 
+        for (; nextAction < settings.actions.size() &&
+               (juce::int64) std::llround (settings.actions[nextAction].first * rate) < end;
+             ++nextAction)
+            settings.actions[nextAction].second (instance);
+
         playHead.setSamplePosition (start);
 
         const auto before = std::chrono::steady_clock::now();
         instance.processBlock (buffer, midi);
         inside += std::chrono::steady_clock::now() - before;
+        // The first block may still pass on what loading the plug-in announced.
+        if (start == 0)
+            notifications.count = 0;
         result.samplesProcessed += blockSize;
 
         const int keep = (int) juce::jmin ((juce::int64) blockSize, totalSamples - start);
@@ -95,9 +121,11 @@ OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& inst
             result.midiOut.push_back ({ start + metadata.samplePosition, metadata.getMessage() });
     }
 
+    instance.removeListener (&notifications);
     instance.releaseResources();
     instance.setPlayHead (nullptr);
 
+    result.hostNotifications = notifications.count.load();
     result.processSeconds = std::chrono::duration<double> (inside).count();
     return result;
 }

@@ -1,6 +1,6 @@
 #include "PluginValidator.h"
 
-#include "ProcessThreads.h"
+#include "SettledWait.h"
 #include "StateDamage.h"
 #include "ValidationFailure.h"
 
@@ -23,10 +23,6 @@ constexpr int zeroLengthCalls = 16;
 constexpr int transportEvery = 250;
 constexpr int messagesEvery = 64;
 constexpr int roundTripsInRandomRun = 12;
-constexpr int settledChecks = 4;
-constexpr int settledCheckMilliseconds = 100; // five periods of the plug-in's notifier
-constexpr int settleLimitMilliseconds = 30000;
-constexpr double busyShare = 0.1; // of a processor, by a thread of the plug-in while the validator waits
 
 constexpr int bypassBlocks = 16;
 constexpr int afterBypassBlocks = 8;
@@ -137,7 +133,7 @@ bool PluginValidator::run (juce::String& failure)
         decayAfterPanic (*instance, false);
         decayAfterPanic (*instance, true);
         if (settings.arpeggioAfterPanic)
-            arpeggioAfterPanic (*instance);
+            arpeggioAfterPanic (instance->getSampleRate(), juce::jmax (1, instance->getMaxBlockSize()));
 
         phase ("closing");
         instance->release();
@@ -312,29 +308,12 @@ void PluginValidator::requireSameState (const juce::MemoryBlock& expected, const
 
 void PluginValidator::waitForDeferredChanges (ValidatedInstance& instance)
 {
-    // Loading a program can take the plug-in's message thread a while, and
-    // longer on a loaded machine; the state has settled once it stays the
-    // same for a few of the notifier's periods while no other thread of the
-    // process does any real work.
-    auto state = instance.getState();
-    auto threads = ProcessThreads::read();
-    std::string busy;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) settleLimitMilliseconds;
-    for (int unchanged = 0; unchanged < settledChecks;)
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            throw ValidationFailure (shared.stage + ": " +
-                                     (busy.empty() ? juce::String ("the state still changes")
-                                                   : "threads still busy (" + juce::String (busy) + ")") +
-                                     " " + juce::String (settleLimitMilliseconds) + " ms after the last MIDI event");
-        juce::Thread::sleep (settledCheckMilliseconds);
-        auto next = instance.getState();
-        auto nextThreads = ProcessThreads::read();
-        busy = nextThreads.busySince (threads, busyShare);
-        threads = std::move (nextThreads);
-        unchanged = next == state && busy.empty() ? unchanged + 1 : 0;
-        state = std::move (next);
-    }
+    // Loading a program can take the plug-in's message thread a while; the
+    // state has settled once it stays the same while the plug-in rests.
+    juce::String problem;
+    if (! SettledWait::run ([&] { return instance.getState(); },
+                            [] { juce::Thread::sleep (SettledWait::checkMilliseconds); }, problem))
+        throw ValidationFailure (shared.stage + ": the state after the last MIDI event: " + problem);
 }
 
 void PluginValidator::roundTripInPlace (ValidatedInstance& instance)
@@ -518,6 +497,33 @@ void PluginValidator::bypass (ValidatedInstance& instance)
     instance.sendBrokenMidi (true);
 }
 
+void PluginValidator::setChordSound (ValidatedInstance& instance)
+{
+    // A loud chord of a known sound, held by the pedal and by "Voice Hold",
+    // with a long release and both choruses.
+    const std::pair<const char*, float> patch[] = {
+        { "MIDI Learn", 0.0f },       { "ARP Enabled", 0.0f },
+        { "Portamento Mode", 0.0f },  { "Portamento", 0.0f },
+        { "VCA Mode", 0.0f },         { "Volume", 0.6f },
+        { "Attack", 0.0f },           { "Decay", 0.5f },
+        { "Sustain", 1.0f },          { "Release", 1.0f },
+        { "Cutoff", 1.0f },           { "Resonance", 0.0f },
+        { "Filter Env", 0.0f },       { "Filter Modulation", 0.0f },
+        { "Filter Keyb", 0.0f },      { "Pitch Wheel Filter", 0.0f },
+        { "Pitch Wheel DCO", 0.0f },  { "Velocity Volume", 0.0f },
+        { "Velocity Env", 0.0f },     { "DCO LFO", 0.0f },
+        { "DCO Saw", 1.0f },          { "DCO Pulse", 0.0f },
+        { "DCO Sub", 1.0f },          { "DCO Sub Volume", 1.0f },
+        { "DCO Noise Volume", 0.0f }, { "Master Octave Transpose", 0.5f },
+        { "Transpose", 0.5f },        { "Master Tune", 0.5f },
+        { "Voices", 1.0f },           { "Chorus 1", 1.0f },
+        { "Chorus 2", 1.0f },         { "HP Filter", 0.0f },
+        { "Voice Hold", 1.0f },
+    };
+    for (const auto& [name, value] : patch)
+        instance.setParameter (name, value);
+}
+
 void PluginValidator::decayAfterPanic (ValidatedInstance& instance, bool fromHeldChord)
 {
     enter ("panic", fromHeldChord ? " after a held chord" : " from the random run's state");
@@ -532,29 +538,7 @@ void PluginValidator::decayAfterPanic (ValidatedInstance& instance, bool fromHel
 
     if (fromHeldChord)
     {
-        // A loud chord of a known sound, held by the pedal and by "Voice
-        // Hold", with a long release and both choruses.
-        const std::pair<const char*, float> patch[] = {
-            { "MIDI Learn", 0.0f },       { "ARP Enabled", 0.0f },
-            { "Portamento Mode", 0.0f },  { "Portamento", 0.0f },
-            { "VCA Mode", 0.0f },         { "Volume", 0.6f },
-            { "Attack", 0.0f },           { "Decay", 0.5f },
-            { "Sustain", 1.0f },          { "Release", 1.0f },
-            { "Cutoff", 1.0f },           { "Resonance", 0.0f },
-            { "Filter Env", 0.0f },       { "Filter Modulation", 0.0f },
-            { "Filter Keyb", 0.0f },      { "Pitch Wheel Filter", 0.0f },
-            { "Pitch Wheel DCO", 0.0f },  { "Velocity Volume", 0.0f },
-            { "Velocity Env", 0.0f },     { "DCO LFO", 0.0f },
-            { "DCO Saw", 1.0f },          { "DCO Pulse", 0.0f },
-            { "DCO Sub", 1.0f },          { "DCO Sub Volume", 1.0f },
-            { "DCO Noise Volume", 0.0f }, { "Master Octave Transpose", 0.5f },
-            { "Transpose", 0.5f },        { "Master Tune", 0.5f },
-            { "Voices", 1.0f },           { "Chorus 1", 1.0f },
-            { "Chorus 2", 1.0f },         { "HP Filter", 0.0f },
-            { "Voice Hold", 1.0f },
-        };
-        for (const auto& [name, value] : patch)
-            instance.setParameter (name, value);
+        setChordSound (instance);
         renderQuietly (instance, instance.getMaxBlockSize(), audio);
 
         instance.sendNow (juce::MidiMessage::pitchWheel (1, 8192));
@@ -614,38 +598,51 @@ std::pair<double, double> PluginValidator::requireSilence (const juce::AudioBuff
     return { rmsDb, peakDb };
 }
 
-void PluginValidator::arpeggioAfterPanic (ValidatedInstance& instance)
+void PluginValidator::arpeggioAfterPanic (double rate, int blockSize)
 {
     enter ("panic", " after a held arpeggio, then a new ARP Mode");
-    const double rate = instance.getSampleRate();
-    juce::AudioBuffer<float> audio;
 
-    // The held chord's sound, arpeggiated and held by "Voice Hold".
-    instance.setParameter ("ARP Enabled", 1.0f);
-    instance.setParameter ("ARP Settings Lock", 0.0f);
-    instance.setParameter ("Voice Hold", 1.0f);
-    renderQuietly (instance, juce::jmax (1, instance.getMaxBlockSize()), audio);
+    // An instance of its own, which no MIDI has reached yet: a program change
+    // or learned controller from the random run still on its way would switch
+    // the arpeggiator off (a loaded machine can hold the plug-in's message
+    // thread back for a while), and the run leaves the sync sources, the rate
+    // and the controller map anywhere. Every setting it plays by is set here.
+    auto instance = create (rate, blockSize);
+    instance->prepare (rate, blockSize, true);
+    setChordSound (*instance);
+    const std::pair<const char*, float> arpeggio[] = {
+        { "ARP Settings Lock", 0.0f },  { "ARP Enabled", 1.0f },
+        { "ARP Sync", 0.0f },           { "MIDI Channel 16 Trigger", 0.0f },
+        { "MIDI Clock Trigger", 0.0f }, { "Host Sync", 0.0f },
+        { "ARP Rate", 0.5f },           { "ARP Mode", 0.5f },
+        { "ARP Range", 0.0f },          { "ARP Special Mode", 0.0f },
+    };
+    for (const auto& [name, value] : arpeggio)
+        instance->setParameter (name, value);
+    juce::AudioBuffer<float> audio;
+    renderQuietly (*instance, blockSize, audio);
+
     for (const int note : { 48, 55, 60 })
-        instance.sendNow (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
-    renderQuietly (instance, (int) (chordSeconds * rate), audio);
+        instance->sendNow (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
+    renderQuietly (*instance, (int) (chordSeconds * rate), audio);
     for (const int note : { 48, 55, 60 })
-        instance.sendNow (juce::MidiMessage::noteOff (1, note));
+        instance->sendNow (juce::MidiMessage::noteOff (1, note));
     counts.midiEvents += 6;
-    renderQuietly (instance, (int) (chordSeconds * rate), audio);
+    renderQuietly (*instance, (int) (chordSeconds * rate), audio);
     if (const auto level = measureEnd (audio, (int) (0.1 * rate)).first; level < chordMinimumDb)
         throw ValidationFailure (shared.stage + ": the held arpeggio plays at " + formatDecibels (level) +
                                  " dBFS RMS, below " + formatDecibels (chordMinimumDb));
 
-    pressPanic (instance);
-    renderQuietly (instance, (int) (chordSeconds * rate), audio);
+    pressPanic (*instance);
+    renderQuietly (*instance, (int) (chordSeconds * rate), audio);
 
     // A new arpeggio mode must not bring back what "Panic" stopped.
-    instance.setParameter ("ARP Mode", 0.0f);
-    renderQuietly (instance, juce::jmax (1, instance.getMaxBlockSize()), audio);
-    instance.setParameter ("ARP Mode", 1.0f);
-    renderQuietly (instance, decaySamples (rate), audio);
+    instance->setParameter ("ARP Mode", 0.0f);
+    renderQuietly (*instance, blockSize, audio);
+    instance->setParameter ("ARP Mode", 1.0f);
+    renderQuietly (*instance, decaySamples (rate), audio);
     requireSilence (audio, rate, "\"Panic\" and a new ARP Mode");
-    instance.forgetNotes();
+    instance->release();
 }
 
 //==============================================================================

@@ -83,7 +83,8 @@ private:
     void loadDamagedState (ValidatedInstance& instance);
     void bypass (ValidatedInstance& instance);
     void decayAfterPanic (ValidatedInstance& instance, bool fromHeldChord);
-    void arpeggioAfterPanic (ValidatedInstance& instance);
+    void arpeggioAfterPanic (double sampleRate, int blockSize);
+    void setChordSound (ValidatedInstance& instance);
     void pressPanic (ValidatedInstance& instance);
     std::pair<double, double> requireSilence (const juce::AudioBuffer<float>& audio, double rate,
                                               const juce::String& after);

@@ -2,15 +2,32 @@
 
 #include "OfflineRenderer.h"
 #include "PluginInfoPrinter.h"
+#include "SettledWait.h"
 
 StateRoundTrip::StateRoundTrip (PluginLoader& l, double rate, int block)
     : loader (l), sampleRate (rate), blockSize (block)
 {
 }
 
+namespace
+{
+// The parameter values the host shows, and the plug-in's state.
+juce::MemoryBlock hostView (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryOutputStream view;
+    for (const auto* parameter : instance.getParameters())
+        view.writeFloat (parameter->getValue());
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    view << state;
+    return view.getMemoryBlock();
+}
+} // namespace
+
 bool StateRoundTrip::run (juce::AudioPluginInstance& original, juce::StringArray& differences, juce::String& error)
 {
-    OfflineRenderer::settle (original, sampleRate, blockSize);
+    if (! settle (original, error))
+        return false;
     savedState.reset();
     original.getStateInformation (savedState);
 
@@ -19,10 +36,26 @@ bool StateRoundTrip::run (juce::AudioPluginInstance& original, juce::StringArray
         return false;
 
     fresh->setStateInformation (savedState.getData(), (int) savedState.getSize());
-    OfflineRenderer::settle (*fresh, sampleRate, blockSize);
+    if (! settle (*fresh, error))
+        return false;
 
     differences = compare (original, *fresh);
     return true;
+}
+
+bool StateRoundTrip::settle (juce::AudioPluginInstance& instance, juce::String& error)
+{
+    // Values the plug-in changed by itself (a sync source switching the others
+    // off) reach the host later, from the plug-in's own threads, and may need
+    // a block or two to travel.
+    juce::String problem;
+    OfflineRenderer::prepare (instance, sampleRate, blockSize);
+    const bool settled = SettledWait::run ([&] { return hostView (instance); },
+                                           [&] { OfflineRenderer::playSilence (instance, blockSize); }, problem);
+    instance.releaseResources();
+    if (! settled)
+        error = "the parameters did not settle: " + problem;
+    return settled;
 }
 
 juce::StringArray StateRoundTrip::compare (juce::AudioProcessor& expected, juce::AudioProcessor& actual)

@@ -19,6 +19,8 @@ public:
     static juce::StringArray compare (juce::AudioProcessor& expected, juce::AudioProcessor& actual);
 
 private:
+    bool settle (juce::AudioPluginInstance& instance, juce::String& error);
+
     PluginLoader& loader;
     double sampleRate;
     int blockSize;

@@ -95,7 +95,12 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::parseBinaryDocument (const void
 
 bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data)
 {
-    // Only regular files, and never more than a document may hold: a pipe or a
+    return readBounded (file, data, DocumentCheck::maxBytes);
+}
+
+bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data, size_t maxBytes)
+{
+    // Only regular files, and never more than the limit: a pipe or a
     // device named like a document must not stall or flood the reader. What
     // cannot be looked at (a folder that may not be entered, a link to itself)
     // is unreadable.
@@ -103,8 +108,7 @@ bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data
     if (! fs::is_regular_file (file.getFullPathName().toStdString(), error))
         return false;
     juce::FileInputStream stream (file);
-    return stream.openedOk() &&
-           stream.readIntoMemoryBlock (data, (juce::int64) DocumentCheck::maxBytes + 1) <= DocumentCheck::maxBytes;
+    return stream.openedOk() && (size_t) stream.readIntoMemoryBlock (data, (juce::int64) maxBytes + 1) <= maxBytes;
 }
 
 std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::File& file)

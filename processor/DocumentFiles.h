@@ -15,6 +15,8 @@ struct DocumentFiles
 
     // Reads a whole file if it is a regular file no larger than a document may be.
     static bool readBounded (const juce::File& file, juce::MemoryBlock& data);
+    // The same with a limit of the caller's, for other files read from outside.
+    static bool readBounded (const juce::File& file, juce::MemoryBlock& data, size_t maxBytes);
 
     // The host's state block: JUCE's binary wrapping of the document text.
     static std::unique_ptr<juce::XmlElement> parseBinaryDocument (const void* data, int sizeInBytes);

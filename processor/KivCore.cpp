@@ -6,6 +6,7 @@
 #include "ParameterChangedMessage.h"
 #include "ParameterTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -161,6 +162,12 @@ void KivCore::applyProgram (bool announceToHost)
         engine->arpeggiator->resetFilters();
     }
     changeRelay.requestBroadcast();
+}
+
+void KivCore::setTuningTable (const std::array<float, EngineParameters::numNotes>& table)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    std::copy (table.begin(), table.end(), engine->params->tuningTable);
 }
 
 juce::String KivCore::getLfoRateText()

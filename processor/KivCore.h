@@ -13,6 +13,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -95,6 +96,8 @@ public:
     juce::String getLfoRateText();
     juce::String getArpRateText();
     EngineParameters& getEngineParameters() { return *engine->params; }
+    // Puts a whole microtuning table in place between two rendered blocks.
+    void setTuningTable (const std::array<float, EngineParameters::numNotes>& table);
     VoiceTuningTable& getVoiceTuningTable() { return engine->params->voiceTunings; }
     void clearMidiMap() { program->clearMidiMap(); }
     SettingsStore& getSettingsStore() { return settings; }

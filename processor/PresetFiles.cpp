@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
-#include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
 
-struct FolderEntry
+struct NamedEntry
 {
     juce::String name;
     fs::directory_entry entry;
@@ -26,44 +24,57 @@ bool hasTextName (const fs::path& path)
     return juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size());
 }
 
+void collectPresets (PresetFiles::Walk& walk, const juce::File& folder, juce::Array<juce::File>& found)
+{
+    for (const auto& entry : walk.enter (folder))
+    {
+        if (entry.isFolder)
+            collectPresets (walk, entry.file, found);
+        else
+            found.add (entry.file);
+    }
+}
+} // namespace
+
 // The walk reads each entry's type from the directory listing itself, so a
 // program change over a large folder costs no extra file-system call per
 // preset; only symbolic links are looked up.
-void collectPresets (const fs::path& folder, std::set<fs::path>& visited, juce::Array<juce::File>& found)
+std::vector<PresetFiles::FolderEntry> PresetFiles::Walk::enter (const juce::File& folder)
 {
+    const fs::path path (folder.getFullPathName().toStdString());
     std::error_code error;
-    const auto canonical = fs::canonical (folder, error);
-    if (error || ! visited.insert (canonical).second)
-        return;
+    const auto canonical = fs::canonical (path, error);
+    if (error || ! visited.insert (canonical.string()).second)
+        return {};
 
-    std::vector<FolderEntry> entries;
-    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+    std::vector<NamedEntry> named;
+    for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
         if (hasTextName (it->path()))
-            entries.push_back ({ juce::String::fromUTF8 (it->path().filename().c_str()), *it });
-    std::sort (entries.begin(), entries.end(),
-               [] (const FolderEntry& a, const FolderEntry& b)
+            named.push_back ({ juce::String::fromUTF8 (it->path().filename().c_str()), *it });
+    std::sort (named.begin(), named.end(),
+               [] (const NamedEntry& a, const NamedEntry& b)
                {
                    const int order = a.name.compareIgnoreCase (b.name);
                    return order != 0 ? order < 0 : a.name < b.name;
                });
 
-    for (const auto& [name, entry] : entries)
+    std::vector<FolderEntry> entries;
+    for (const auto& [name, entry] : named)
     {
-        if (entry.is_directory (error))
-            collectPresets (entry.path(), visited, found);
-        else if (entry.is_regular_file (error) && name.endsWithIgnoreCase (SettingsStore::presetExtension) &&
-                 ! name.startsWithChar ('.'))
-            found.add (juce::File (juce::String::fromUTF8 (entry.path().c_str())));
+        const auto isFolder = entry.is_directory (error);
+        if (isFolder || (entry.is_regular_file (error) && name.endsWithIgnoreCase (SettingsStore::presetExtension) &&
+                         ! name.startsWithChar ('.')))
+            entries.push_back ({ juce::File (juce::String::fromUTF8 (entry.path().c_str())), isFolder });
     }
+    return entries;
 }
-} // namespace
 
 juce::Array<juce::File> PresetFiles::findPresetFiles (const juce::File& folder)
 {
     juce::Array<juce::File> found;
-    std::set<fs::path> visited;
+    Walk walk;
     if (folder.isDirectory())
-        collectPresets (fs::path (folder.getFullPathName().toStdString()), visited, found);
+        collectPresets (walk, folder, found);
     return found;
 }
 

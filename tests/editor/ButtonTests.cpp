@@ -4,6 +4,7 @@
 #include "ImageToggleButton.h"
 #include "KivArrowButton.h"
 #include "KivButton.h"
+#include "OnScreen.h"
 #include "ParameterBinding.h"
 #include "SyntheticMouse.h"
 
@@ -28,19 +29,6 @@ template <typename ButtonType> void place (ButtonType& button, ClickLog& log, in
 void clickCentre (juce::Button& button)
 {
     SyntheticMouse (button).click (button.getLocalBounds().getCentre().toFloat());
-}
-
-// Runs the message loop until the condition holds or a generous limit passes.
-bool runUntil (const std::function<bool()>& condition, int limitMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + limitMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
 }
 } // namespace
 
@@ -126,7 +114,7 @@ TEST (Buttons, MomentaryButtonsReportOnAndTurnOffQuietly)
         EXPECT_EQ (button->getTimerInterval(), 200);
 
         // The timer turns it off and tells no listener.
-        ASSERT_TRUE (runUntil ([&] { return ! button->getToggleState(); }));
+        ASSERT_TRUE (OnScreen::runUntil ([&] { return ! button->getToggleState(); }));
         EXPECT_FALSE (button->isTimerRunning());
         EXPECT_EQ (log.states.size(), 2u);
     }
@@ -141,11 +129,11 @@ TEST (Buttons, MomentaryButtonStaysOnForTwoHundredMillisecondsAfterTheLastClick)
 
     clickCentre (panic);
     const double firstClick = juce::Time::getMillisecondCounterHiRes();
-    runUntil ([&] { return juce::Time::getMillisecondCounterHiRes() >= firstClick + 100.0; });
+    OnScreen::runUntil ([&] { return juce::Time::getMillisecondCounterHiRes() >= firstClick + 100.0; });
     clickCentre (panic);
     const double secondClick = juce::Time::getMillisecondCounterHiRes();
 
-    ASSERT_TRUE (runUntil ([&] { return ! panic.getToggleState(); }));
+    ASSERT_TRUE (OnScreen::runUntil ([&] { return ! panic.getToggleState(); }));
     const double off = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (log.states, (std::vector<bool> { true, true }));
     // A busy machine may be late, never early.

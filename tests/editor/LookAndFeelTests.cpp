@@ -2,6 +2,7 @@
 // stock components it serves, and the document window's title bar.
 #include "ComponentImage.h"
 #include "KivLookAndFeel.h"
+#include "OnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,6 @@ int itemHeight (KivLookAndFeel& lookAndFeel, bool separator)
     int width = 0, height = 0;
     lookAndFeel.getIdealPopupMenuItemSize ("Restore original plug-in size", separator, 0, width, height);
     return height;
-}
-
-// Runs the message loop until the condition holds or a generous limit passes.
-bool runUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-juce::Component* findMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
-            return c;
-    return nullptr;
 }
 } // namespace
 
@@ -94,7 +73,7 @@ TEST (LookAndFeel, MenuOfAScaledPanelIsScaledOnce)
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
 
     juce::Component* menuWindow = nullptr;
-    ASSERT_TRUE (runUntil ([&] { return (menuWindow = findMenuWindow()) != nullptr; }));
+    ASSERT_TRUE (OnScreen::runUntil ([&] { return (menuWindow = OnScreen::findMenuWindow()) != nullptr; }));
     EXPECT_FLOAT_EQ (menuWindow->getDesktopScaleFactor(), 1.0f) << "the framework adds no scale of its own";
     int items = 0;
     for (auto* item : menuWindow->getChildren())
@@ -106,7 +85,7 @@ TEST (LookAndFeel, MenuOfAScaledPanelIsScaledOnce)
     EXPECT_EQ (items, 3);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    runUntil ([] { return findMenuWindow() == nullptr; });
+    OnScreen::runUntil ([] { return OnScreen::findMenuWindow() == nullptr; });
     window.removeFromDesktop();
     window.setLookAndFeel (nullptr);
 }

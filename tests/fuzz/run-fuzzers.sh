@@ -10,7 +10,7 @@
 #
 # Environment (all optional):
 #   KIV_FUZZ_SECONDS  seconds per target when not given as argument (60)
-#   KIV_FUZZ_TARGETS  targets to run, space separated (all four)
+#   KIV_FUZZ_TARGETS  targets to run, space separated (all five)
 #   KIV_FUZZ_RSS_MB   memory limit of a fuzzing process in MB (2048)
 #   KIV_FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (25)
 #   KIV_FUZZ_JOBS     targets fuzzed at once (the number of processors)
@@ -26,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$1
 seconds=${2:-${KIV_FUZZ_SECONDS:-60}}
-targets=${KIV_FUZZ_TARGETS:-state_information preset_file settings_file midi_dispatch}
+targets=${KIV_FUZZ_TARGETS:-state_information preset_file settings_file midi_dispatch tuning_file}
 rss_mb=${KIV_FUZZ_RSS_MB:-2048}
 timeout=${KIV_FUZZ_TIMEOUT:-25}
 jobs=${KIV_FUZZ_JOBS:-$(nproc)}

@@ -1,9 +1,11 @@
 // What the editor costs on the message thread: painting the whole panel at
-// scale 1 and 2, and the thread's processor time with the editor open on the
-// screen and nothing changing. Needs an X display (bench/run-benchmarks.sh
+// scale 1 and 2, a press on the preset name and a click on a preset arrow over
+// the factory presets on disk, and the thread's processor time with the editor
+// open on the screen and nothing changing. Needs an X display (bench/run-benchmarks.sh
 // starts a virtual one).
 #include "KivComponent.h"
 #include "KivCore.h"
+#include "PresetMenu.h"
 #include "XErrorsIgnored.h"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,30 @@ void paintPanel (benchmark::State& state, float scale)
         editor->paintEntireComponent (g, true);
     }
     state.counters["pixels"] = (double) image.getWidth() * image.getHeight();
+}
+
+// A press on the preset name builds the whole menu from the preset tree.
+void buildPresetMenuOverFactoryPresets (benchmark::State& state)
+{
+    KivCore core;
+    PresetMenuState menuState;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (buildPresetMenu (menuState, core).getNumItems());
+    state.counters["presets"] = menuState.itemCount;
+    state.counters["folders"] = menuState.folderCount;
+}
+
+// A click on the next arrow walks the preset list and loads the next preset.
+void stepToNextFactoryPreset (benchmark::State& state)
+{
+    KivCore core;
+    for (auto _ : state)
+    {
+        const auto before = core.getCurrentProgramPath();
+        loadAdjacentPreset (+1, core);
+        if (core.getCurrentProgramPath() == before)
+            core.setCurrentProgramPath ({});
+    }
 }
 
 void idleMessageThread (benchmark::State& state)
@@ -79,6 +105,8 @@ void idleMessageThread (benchmark::State& state)
 
 BENCHMARK_CAPTURE (paintPanel, scale1, 1.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (paintPanel, scale2, 2.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK (buildPresetMenuOverFactoryPresets)->Unit (benchmark::kMicrosecond);
+BENCHMARK (stepToNextFactoryPreset)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleMessageThread)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

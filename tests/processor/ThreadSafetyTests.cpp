@@ -1,11 +1,12 @@
 // One thread renders while another changes every parameter, structural ones
-// included, and reads and writes the state. Run under ThreadSanitizer in CI:
+// included, reads and writes the state and retunes the notes. Run under ThreadSanitizer in CI:
 // any data race is reported there; here the sound must stay finite.
 #include "ProcessorHarness.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -45,6 +46,7 @@ TEST (ThreadSafety, ParametersChangeWhileBlocksRender)
         });
 
     juce::Random random (4);
+    std::array<float, EngineParameters::numNotes> tuning {};
     int changes = 0;
     while (rendering)
     {
@@ -63,6 +65,13 @@ TEST (ThreadSafety, ParametersChangeWhileBlocksRender)
         {
             core.getLfoRateText();
             core.getArpRateText();
+        }
+        if (changes % 31 == 0)
+        {
+            const float stretch = 1.0f + 0.01f * (float) random.nextInt (10);
+            for (size_t note = 0; note < tuning.size(); ++note)
+                tuning[note] = (float) note * stretch;
+            core.setTuningTable (tuning);
         }
     }
     audio.join();

@@ -51,7 +51,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKIV_SANITIZE=address,undefined -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=ON -DKIV_BUILD_BENCH=OFF >/dev/null
 fi
-if ! cmake --build "$build" --target help | grep -q '^kiv_fuzzers:'; then
+if ! cmake --build "$build" --target help | grep '^kiv_fuzzers:' >/dev/null; then
     echo "run-fuzzers: the build has no fuzz targets; tests/CMakeLists.txt must add tests/fuzz when KIV_FUZZ is on" >&2
     exit 2
 fi

@@ -194,3 +194,35 @@ TEST (Typefaces, TheDotMatrixFaceIsMadeOfDots)
     }
     EXPECT_GE (changes, 5) << "three separate dots";
 }
+
+TEST (Typefaces, FacesStandInTheProportionsThePanelWasDrawnFor)
+{
+    struct Case
+    {
+        juce::Font font;
+        float capitalHeight; // share of the font's height
+        float ascent;
+    };
+    const Case cases[] = {
+        // The black face's capitals would be 44 % taller, the wide sans's 5 %.
+        { juce::Font (EmbeddedTypefaces::blackName, 50.0f, juce::Font::bold), 0.508f, 0.780f },
+        { juce::Font (EmbeddedTypefaces::verdanaName, 14.0f, juce::Font::plain), 0.598f, 0.827f },
+        { juce::Font (EmbeddedTypefaces::verdanaName, 14.0f, juce::Font::bold), 0.598f, 0.827f },
+        { juce::Font (14.0f), 0.598f, 0.827f },
+        // The faces with the proportions of theirs stay as they are.
+        { juce::Font (EmbeddedTypefaces::arialName, 9.0f, juce::Font::bold), 0.616f, 0.810f },
+        { juce::Font (EmbeddedTypefaces::narrowName, 8.0f, juce::Font::plain), 0.600f, 0.815f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.font.getTypefaceName());
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (c.font, "H", 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        const auto capital = outline.getBounds();
+        EXPECT_NEAR (capital.getHeight() / c.font.getHeight(), c.capitalHeight, 0.01f);
+        EXPECT_NEAR (c.font.getAscent() / c.font.getHeight(), c.ascent, 0.005f);
+        EXPECT_NEAR (-capital.getY(), capital.getHeight(), 0.02f * c.font.getHeight()) << "standing on the baseline";
+    }
+}

@@ -182,6 +182,14 @@ juce::String KivCore::getArpRateText()
     return engine->getArpRateText();
 }
 
+void KivCore::setVoiceTuning (int record, const VoiceTuning& tuning)
+{
+    if (! juce::isPositiveAndBelow (record, VoiceTuningTable::count))
+        return;
+    const juce::ScopedLock lock (getCallbackLock());
+    engine->params->voiceTunings[record] = tuning;
+}
+
 //==============================================================================
 void KivCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {

@@ -99,6 +99,9 @@ public:
     // Puts a whole microtuning table in place between two rendered blocks.
     void setTuningTable (const std::array<float, EngineParameters::numNotes>& table);
     VoiceTuningTable& getVoiceTuningTable() { return engine->params->voiceTunings; }
+    // Puts a voice-tuning record in place between two blocks, so that no voice
+    // reads one half written; nothing for a record outside the table.
+    void setVoiceTuning (int record, const VoiceTuning& tuning);
     void clearMidiMap() { program->clearMidiMap(); }
     SettingsStore& getSettingsStore() { return settings; }
 

@@ -301,9 +301,13 @@ TEST_F (Editor, DrawsThePanelAtItsScale)
         const ComponentImage image (*editor);
         image.saveForReview (juce::String ("editor-at-") + stored);
         const int w = editor->getWidth(), h = editor->getHeight();
-        // The panel covers the whole window; the corner shows its grip.
+        const float scale = (float) w / 796.0f;
+        const auto at = [&] (float x, float y) { return image.at ((int) (x * scale), (int) (y * scale)); };
+        // The panel covers the whole window at its scale; the corner shows its grip.
         EXPECT_EQ (image.at (1, 1), background);
-        EXPECT_EQ (image.at (w / 2, h / 2), background);
+        EXPECT_EQ (at (8.0f, 276.0f), background);
+        EXPECT_EQ (at (30.0f, 215.0f), juce::Colour (0xffafaf9b)) << "the master section's title bar";
+        EXPECT_EQ (at (770.0f, 545.0f), background);
         EXPECT_EQ (image.at (w - 20, h - 2), background);
         EXPECT_TRUE (image.differsFrom (background, { w - 16, h - 16, 16, 16 }));
     }

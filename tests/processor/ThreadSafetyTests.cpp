@@ -1,5 +1,5 @@
 // One thread renders while another changes every parameter, structural ones
-// included, reads and writes the state and retunes the notes. Run under ThreadSanitizer in CI:
+// included, reads and writes the state, retunes the notes and the voices. Run under ThreadSanitizer in CI:
 // any data race is reported there; here the sound must stay finite.
 #include "ProcessorHarness.h"
 #include "SignalAnalysis.h"
@@ -72,6 +72,13 @@ TEST (ThreadSafety, ParametersChangeWhileBlocksRender)
             for (size_t note = 0; note < tuning.size(); ++note)
                 tuning[note] = (float) note * stretch;
             core.setTuningTable (tuning);
+        }
+        if (changes % 29 == 0)
+        {
+            // As the voice-tuning dialog writes a record: a copy, put in place whole.
+            auto voice = core.getVoiceTuningTable()[changes % VoiceTuningTable::count];
+            voice.setDetune (random.nextFloat());
+            core.setVoiceTuning (changes % VoiceTuningTable::count, voice);
         }
     }
     audio.join();

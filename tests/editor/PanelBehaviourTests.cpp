@@ -1,0 +1,342 @@
+// The panel at work: what each kind of control writes and the gestures
+// around it, what follows the processor and what never does, the readouts,
+// and closing the editor in the middle of things.
+#include "FilmStripKnob.h"
+#include "ImageSlider.h"
+#include "ImageToggleButton.h"
+#include "KivComboBox.h"
+#include "OnScreen.h"
+#include "OpenEditor.h"
+#include "ParameterTable.h"
+#include "SyntheticMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+using Event = HostLog::Event;
+using EventKind = HostLog::Kind;
+
+void clickCentre (juce::Component& control)
+{
+    SyntheticMouse (control).click (control.getLocalBounds().getCentre().toFloat());
+}
+
+// Chooses an item as the list's menu does when the user picks it: the box
+// selects it and tells its listeners through the message loop.
+void choose (KivComboBox& box, const juce::String& itemText)
+{
+    int id = 0;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == itemText)
+            id = box.getItemId (i);
+    ASSERT_NE (id, 0) << itemText;
+    box.setSelectedId (id);
+}
+
+// The panel has taken in every change so far: the broadcast's message has
+// been handled and the timer has ticked since.
+void refreshNow (KivScalableComponent& panel, KivCore& core)
+{
+    panel.changeListenerCallback (&core);
+    panel.timerCallback();
+}
+
+class PanelTest : public ::testing::Test
+{
+protected:
+    OpenEditor open;
+    KivScalableComponent& panel = open.panel();
+    KivCore& core = open.core();
+};
+} // namespace
+
+TEST_F (PanelTest, DraggingAFaderOrALeverIsOneGesture)
+{
+    auto& cutoff = open.control<ImageSlider> (filtercutoff);
+    SyntheticMouse (cutoff).drag ({ 24.0f, 20.0f }, { 24.0f, 40.0f });
+    auto events = open.log.about (filtercutoff);
+    ASSERT_GE (events.size(), 3u);
+    EXPECT_EQ (events.front(), (Event { EventKind::begin, filtercutoff, 0.0f }));
+    EXPECT_EQ (events.back(), (Event { EventKind::end, filtercutoff, 0.0f }));
+    for (size_t i = 1; i + 1 < events.size(); ++i)
+    {
+        EXPECT_EQ (events[i].kind, EventKind::value);
+        if (i > 1)
+        {
+            EXPECT_LT (events[i].value, events[i - 1].value) << "a downward drag";
+        }
+    }
+    EXPECT_EQ (events[events.size() - 2].value, (float) cutoff.getValue());
+    EXPECT_EQ (core.getParameter (filtercutoff), (float) cutoff.getValue());
+    EXPECT_NEAR (cutoff.getValue(), 1.0 - 20.0 / 83.0, 0.002);
+
+    // A lever forwards what its drag gives, between its positions too; the
+    // LFO readout follows the trigger mode at once.
+    auto& trigger = open.control<FilmStripKnob> (lfotriggermode);
+    SyntheticMouse mouse (trigger);
+    mouse.press ({ 7.0f, 20.0f });
+    mouse.dragTo ({ 7.0f, 30.0f });
+    EXPECT_EQ (panel.lfoRateLabel.getText(), core.getLfoRateText());
+    mouse.release();
+    events = open.log.about (lfotriggermode);
+    ASSERT_GE (events.size(), 3u);
+    EXPECT_EQ (events.front().kind, EventKind::begin);
+    EXPECT_EQ (events.back().kind, EventKind::end);
+    EXPECT_NEAR (events[events.size() - 2].value, 2.0f / 3.0f, 0.002f) << "a third of the range down from 1";
+}
+
+TEST_F (PanelTest, ButtonsAndListsWriteWithoutGestures)
+{
+    auto& arp = open.control<ImageToggleButton> (arpenabled);
+    clickCentre (arp);
+    clickCentre (arp);
+    EXPECT_EQ (open.log.about (arpenabled),
+               (std::vector<Event> { { EventKind::value, arpenabled, 1.0f }, { EventKind::value, arpenabled, 0.0f } }));
+
+    auto& hold = open.control<KivButton> (voicehold);
+    clickCentre (hold);
+    EXPECT_EQ (open.log.about (voicehold), (std::vector<Event> { { EventKind::value, voicehold, 1.0f } }));
+    EXPECT_EQ (core.getParameter (voicehold), 1.0f);
+
+    // A momentary button reports on at every click, however quick.
+    auto& panicButton = open.control<KivButton> (panic);
+    clickCentre (panicButton);
+    clickCentre (panicButton);
+    EXPECT_EQ (open.log.about (panic),
+               (std::vector<Event> { { EventKind::value, panic, 1.0f }, { EventKind::value, panic, 1.0f } }));
+
+    struct Choice
+    {
+        int parameter;
+        const char* item;
+        float value;
+    };
+    const Choice choices[] = {
+        { lfowaveform, "RND", 1.0f },  { lfowaveform, "SINE", 0.0f }, { lfowaveform, "SAW", 0.5f },
+        { keytranspose, "-12", 0.0f }, { maxpoly, "12", 1.0f },       { arpspecialmode, "AS PLAYED", 1.0f / 3.0f },
+    };
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE (c.item);
+        open.log.events.clear();
+        choose (open.control<KivComboBox> (c.parameter), c.item);
+        ASSERT_TRUE (OnScreen::runUntil ([&] { return ! open.log.about (c.parameter).empty(); }));
+        EXPECT_EQ (open.log.about (c.parameter), (std::vector<Event> { { EventKind::value, c.parameter, c.value } }));
+    }
+}
+
+TEST_F (PanelTest, TheVoiceTuningButtonWritesNothing)
+{
+    clickCentre (panel.serviceControlButton);
+    EXPECT_TRUE (open.log.events.empty());
+    EXPECT_TRUE (panel.serviceControlButton.getToggleState()) << "lit for a moment";
+    EXPECT_TRUE (panel.serviceControlDialog.isOpen());
+}
+
+TEST_F (PanelTest, ControlsFollowTheHostWithoutWritingBack)
+{
+    struct Case
+    {
+        int parameter;
+        float value;
+    };
+    const Case cases[] = {
+        { filterresonance, 0.7f }, { octavetranspose, 1.0f }, { vcamode, 1.0f },        { chorus1enable, 1.0f },
+        { voicehold, 1.0f },       { lfoinverted, 0.5f },     { portamentopoly, 0.5f }, { lfowaveform, 0.25f },
+        { keytranspose, 0.5f },    { maxpoly, 0.45f },        { arpsyncmode, 1.0f },
+    };
+    // The host sets values the way its automation does.
+    for (const auto& c : cases)
+        core.setParameter (c.parameter, c.value);
+
+    const auto shown = [this] (int parameter) -> juce::String
+    {
+        auto* control = panel.getControl (parameter);
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            return juce::String (slider->getValue(), 3);
+        if (auto* box = dynamic_cast<juce::ComboBox*> (control))
+            return box->getText();
+        return dynamic_cast<juce::Button&> (*control).getToggleState() ? "on" : "off";
+    };
+    const std::pair<int, const char*> expected[] = {
+        { filterresonance, "0.700" }, { octavetranspose, "1.000" },
+        { vcamode, "1.000" },         { chorus1enable, "on" },
+        { voicehold, "on" },          { lfoinverted, "on" },
+        { portamentopoly, "off" },    { lfowaveform, "TRI" },
+        { keytranspose, "0" },        { maxpoly, "6" },
+        { arpsyncmode, "." },
+    };
+    ASSERT_TRUE (OnScreen::runUntil (
+        [&]
+        {
+            for (const auto& [parameter, text] : expected)
+                if (shown (parameter) != text)
+                    return false;
+            return true;
+        }))
+        << "the panel follows within its timer's period";
+    EXPECT_EQ (panel.getTimerInterval(), 200);
+
+    // Nothing went back to the host, and the stored values are as the host left them.
+    EXPECT_TRUE (open.log.events.empty());
+    for (const auto& c : cases)
+        EXPECT_EQ (core.getParameter (c.parameter), c.value) << c.parameter;
+}
+
+TEST_F (PanelTest, TheTimerRefreshesOnlyAfterABroadcast)
+{
+    auto& resonance = open.control<ImageSlider> (filterresonance);
+    ASSERT_TRUE (OnScreen::runUntil ([&] { return ! panel.isRefreshPending(); }));
+
+    // A value the control does not show yet, and no broadcast: the tick does nothing.
+    core.getProgram().setParameter (filterresonance, 0.4f);
+    panel.timerCallback();
+    EXPECT_EQ (resonance.getValue(), 0.0);
+
+    refreshNow (panel, core);
+    EXPECT_NEAR (resonance.getValue(), 0.4, 1.0e-6);
+    EXPECT_FALSE (panel.isRefreshPending());
+    EXPECT_TRUE (open.log.events.empty());
+}
+
+TEST_F (PanelTest, ValuesOutsideTheRangeAreShownAtTheNearerEndAndKept)
+{
+    core.setParameter (filtercutoff, 1.7f);
+    core.setParameter (adsrattack, -0.5f);
+    core.getProgram().setParameter (filterresonance, std::numeric_limits<float>::quiet_NaN());
+    core.setParameter (lfowaveform, 3.0f);
+    core.setParameter (keytranspose, -2.0f);
+    core.setParameter (chorus2enable, 40.0f);
+    refreshNow (panel, core);
+
+    EXPECT_EQ (open.control<ImageSlider> (filtercutoff).getValue(), 1.0);
+    EXPECT_EQ (open.control<ImageSlider> (adsrattack).getValue(), 0.0);
+    EXPECT_EQ (open.control<ImageSlider> (filterresonance).getValue(), 0.0);
+    EXPECT_EQ (open.control<KivComboBox> (lfowaveform).getText(), "RND");
+    EXPECT_EQ (open.control<KivComboBox> (keytranspose).getText(), "-12");
+    EXPECT_TRUE (open.control<ImageToggleButton> (chorus2enable).getToggleState());
+
+    EXPECT_TRUE (open.log.events.empty());
+    EXPECT_EQ (core.getParameter (filtercutoff), 1.7f);
+    EXPECT_EQ (core.getParameter (adsrattack), -0.5f);
+    EXPECT_TRUE (std::isnan (core.getParameter (filterresonance)));
+    EXPECT_EQ (core.getParameter (lfowaveform), 3.0f);
+}
+
+TEST (Panel, KeepMidiLearnAndPanicOpenUnlitAndShowOnlyTheirClicks)
+{
+    OpenEditor open (
+        [] (KivCore& core)
+        {
+            for (int parameter : { arpsettingslock, midilearn, panic, voicehold, lfoinverted })
+                core.setParameter (parameter, 1.0f);
+        });
+    auto& panel = open.panel();
+    refreshNow (panel, open.core());
+    for (int parameter : { arpsettingslock, midilearn, panic })
+        EXPECT_FALSE (open.control<KivButton> (parameter).getToggleState()) << parameter;
+    EXPECT_TRUE (open.control<KivButton> (voicehold).getToggleState()) << "the others show their values";
+    EXPECT_TRUE (open.control<KivButton> (lfoinverted).getToggleState());
+
+    // The user's click lights "KEEP"; the host switching the lock off does not dim it.
+    clickCentre (open.control<KivButton> (arpsettingslock));
+    open.core().setParameter (arpsettingslock, 0.0f);
+    open.core().setParameter (midilearn, 1.0f);
+    refreshNow (panel, open.core());
+    EXPECT_TRUE (open.control<KivButton> (arpsettingslock).getToggleState());
+    EXPECT_FALSE (open.control<KivButton> (midilearn).getToggleState());
+}
+
+TEST_F (PanelTest, ChoosingOneSyncSourceTurnsTheOthersOff)
+{
+    clickCentre (open.control<KivButton> (miditriggerarp16sync));
+    clickCentre (open.control<KivButton> (hostsync));
+    refreshNow (panel, core);
+    EXPECT_FALSE (open.control<KivButton> (miditriggerarp16sync).getToggleState());
+    EXPECT_FALSE (open.control<KivButton> (midiclocksync).getToggleState());
+    EXPECT_TRUE (open.control<KivButton> (hostsync).getToggleState());
+}
+
+TEST_F (PanelTest, ReadoutsShowTheProcessorsTexts)
+{
+    // Filled when the panel opens.
+    EXPECT_EQ (panel.lfoRateLabel.getText(), core.getLfoRateText());
+    EXPECT_EQ (panel.arpRateLabel.getText(), core.getArpRateText());
+    EXPECT_EQ (panel.masterTuneLabel.getText(), "0.00");
+
+    auto& tune = open.control<ImageSlider> (masterfinetune);
+    const std::pair<double, const char*> tunings[] = { { 0.75, "0.50" }, { 0.0, "-1.00" }, { 1.0, "1.00" } };
+    for (const auto& [value, text] : tunings)
+    {
+        tune.setValue (value, juce::sendNotificationSync);
+        EXPECT_EQ (panel.masterTuneLabel.getText(), text);
+    }
+
+    // Switching arpeggiator sync on rewrites the arpeggiator's readout at once.
+    const auto freeRate = panel.arpRateLabel.getText();
+    clickCentre (open.control<ImageToggleButton> (arpsyncenabled));
+    EXPECT_EQ (panel.arpRateLabel.getText(), core.getArpRateText());
+    EXPECT_NE (panel.arpRateLabel.getText(), freeRate);
+
+    open.control<ImageSlider> (lforate).setValue (0.9, juce::sendNotificationSync);
+    EXPECT_EQ (panel.lfoRateLabel.getText(), core.getLfoRateText());
+
+    // A host's change reaches them with the refresh.
+    core.setParameter (lforate, 0.1f);
+    refreshNow (panel, core);
+    EXPECT_EQ (panel.lfoRateLabel.getText(), core.getLfoRateText());
+}
+
+TEST_F (PanelTest, TheDialogHoldsTheRefreshBackUntilItCloses)
+{
+    clickCentre (panel.serviceControlButton);
+    ASSERT_TRUE (core.getEngineParameters().serviceControlOpen);
+
+    core.setParameter (filterresonance, 0.8f);
+    panel.changeListenerCallback (&core);
+    panel.timerCallback();
+    EXPECT_EQ (open.control<ImageSlider> (filterresonance).getValue(), 0.0) << "held back";
+    EXPECT_TRUE (panel.isRefreshPending());
+
+    clickCentre (panel.serviceControlDialog.okButton);
+    EXPECT_FALSE (panel.serviceControlDialog.isOpen());
+    EXPECT_FALSE (core.getEngineParameters().serviceControlOpen);
+    panel.timerCallback();
+    EXPECT_NEAR (open.control<ImageSlider> (filterresonance).getValue(), 0.8, 1.0e-6);
+}
+
+TEST_F (PanelTest, ClosingTheEditorInTheMiddleOfThingsLeavesNothingBehind)
+{
+    // A drag under way, a momentary button's timer running and the dialog open.
+    SyntheticMouse mouse (open.control<ImageSlider> (adsrdecay));
+    mouse.press ({ 24.0f, 50.0f });
+    mouse.dragTo ({ 24.0f, 60.0f });
+    clickCentre (open.control<KivButton> (panic));
+    clickCentre (panel.serviceControlButton);
+    ASSERT_TRUE (panel.serviceControlButton.isTimerRunning());
+
+    open.closeEditor();
+    const auto events = open.log.about (adsrdecay);
+    ASSERT_GE (events.size(), 2u);
+    EXPECT_EQ (events.front().kind, EventKind::begin);
+    EXPECT_EQ (events.back().kind, EventKind::end) << "the host's gesture is closed";
+    EXPECT_FALSE (core.getEngineParameters().serviceControlOpen);
+
+    // Changes after the close reach no panel; the message loop runs on.
+    core.setParameter (filtercutoff, 0.3f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    // Opened again, it follows the processor and the dialog is closed.
+    std::unique_ptr<juce::AudioProcessorEditor> again (core.createEditorIfNeeded());
+    auto& reopened = dynamic_cast<KivComponent&> (*again).getPanel();
+    EXPECT_FALSE (reopened.serviceControlDialog.isOpen());
+    EXPECT_NEAR (dynamic_cast<juce::Slider&> (*reopened.getControl (filtercutoff)).getValue(), 0.3, 1.0e-6);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

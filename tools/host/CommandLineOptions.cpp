@@ -31,7 +31,8 @@ juce::String CommandLineOptions::getUsage()
            "           [--lv2-path FOLDERS]\n"
            "  kiv-host damage <plug-in> [--bytes N] [--lv2-path FOLDERS]\n"
            "  kiv-host editor <plug-in | standalone application> --out FILE.png [--drag-corner PIXELS]\n"
-           "           [--out-resized FILE.png] [--reopen N] [--lv2-path FOLDERS]\n"
+           "           [--click X,Y --out-clicked FILE.png] [--out-resized FILE.png] [--reopen N]\n"
+           "           [--lv2-path FOLDERS]\n"
            "  kiv-host phrases\n"
            "\n"
            "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
@@ -49,8 +50,9 @@ juce::String CommandLineOptions::getUsage()
            "default) turned over in turn, the format wrapper's own data included, and plays a block\n"
            "after each; it passes when the plug-in survives them all.\n"
            "editor opens the plug-in's editor in a window on the X display (or starts the standalone\n"
-           "application), writes a PNG of it, drags its corner PIXELS to the right with the pointer,\n"
-           "then closes and opens it N times (default 1), printing the window's size at each step.\n"
+           "application), writes a PNG of it, clicks at X,Y of the window and writes what it shows\n"
+           "then, drags its corner PIXELS to the right with the pointer, then closes and opens it N\n"
+           "times (default 1), printing the window's size at each step.\n"
            "Exit codes: 0 success, 1 bad arguments, 2 the plug-in did not load, 3 the state did not\n"
            "round-trip, 4 a file could not be read or written, 5 a validation check failed, 6 the\n"
            "editor did not show, resize or reopen.\n";
@@ -126,6 +128,11 @@ bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String
     if (command == "editor" && outputFile == juce::File())
     {
         error = "editor needs --out FILE.png";
+        return false;
+    }
+    if (click.has_value() != (clickedPictureFile != juce::File()))
+    {
+        error = "give --click and --out-clicked together";
         return false;
     }
     if (phrase.isNotEmpty() && midiFile != juce::File())
@@ -242,6 +249,18 @@ bool CommandLineOptions::parseOption (const juce::String& option, const juce::St
         arpeggioAfterPanic = true;
     else if (option == "--out-resized")
         resizedPictureFile = fileArgument (value);
+    else if (option == "--out-clicked")
+        clickedPictureFile = fileArgument (value);
+    else if (option == "--click")
+    {
+        const auto xText = value.upToFirstOccurrenceOf (",", false, false);
+        const auto yText = value.fromFirstOccurrenceOf (",", false, false);
+        double y = 0.0;
+        if (! value.containsChar (',') || ! NumberText::parseWhole (xText, number) ||
+            ! NumberText::parseWhole (yText, y) || number < 0.0 || y < 0.0 || number > 4000.0 || y > 4000.0)
+            return bad ("a point of the window as X,Y in whole pixels from 0 to 4000");
+        click = juce::Point<int> ((int) number, (int) y);
+    }
     else if (option == "--drag-corner")
     {
         if (! NumberText::parseWhole (value, number) || std::abs (number) > 4000.0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 #include <set>
@@ -52,6 +52,8 @@ public:
 
     // editor
     juce::File resizedPictureFile;
+    std::optional<juce::Point<int>> click;
+    juce::File clickedPictureFile;
     int cornerDrag = 0;
     int reopenings = 1;
 

@@ -282,6 +282,8 @@ int HostApplication::editor()
     settings.picture = options.outputFile;
     settings.resizedPicture = options.resizedPictureFile;
     settings.cornerDrag = options.cornerDrag;
+    settings.click = options.click;
+    settings.clickedPicture = options.clickedPictureFile;
     settings.reopenings = options.reopenings;
     settings.report = [] (const juce::String& line) { print ("editor\t" + line + "\n"); };
 

@@ -97,6 +97,21 @@ juce::Rectangle<int> WindowChecks::waitForSize (X11Display::WindowId window, dou
     return size;
 }
 
+juce::Image WindowChecks::waitForChange (X11Display::WindowId window, const juce::Image& before, double timeoutSeconds,
+                                         std::optional<juce::Colour> uncovered)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + timeoutSeconds * 1000.0;
+    for (;;)
+    {
+        const double left = (end - juce::Time::getMillisecondCounterHiRes()) / 1000.0;
+        if (left <= 0.0)
+            return {};
+        auto picture = waitForPicture (window, left, uncovered);
+        if (picture.isValid() && ! isSamePicture (picture, before))
+            return picture;
+    }
+}
+
 void WindowChecks::dragCorner (X11Display::WindowId window, int distance)
 {
     const auto from = display.getScreenBounds (window).getBottomRight() - juce::Point<int> (6, 6);
@@ -116,6 +131,21 @@ juce::Rectangle<int> WindowChecks::pictureAndResize (X11Display::WindowId window
         return {};
     auto size = picture.getBounds();
     settings.report ("opened\t" + describe (size));
+
+    if (settings.click.has_value())
+    {
+        const auto origin = display.getScreenBounds (window).getPosition();
+        display.click (origin + *settings.click, [] { ScreenWait::pump (30); });
+        const auto clicked = waitForChange (window, picture, settings.timeoutSeconds, uncovered);
+        if (! clicked.isValid())
+        {
+            error = "the editor's window showed nothing new after the click";
+            return {};
+        }
+        if (! writePng (clicked, settings.clickedPicture, error))
+            return {};
+        settings.report ("clicked\t" + describe (clicked.getBounds()));
+    }
 
     if (settings.cornerDrag == 0)
         return size;

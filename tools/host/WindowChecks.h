@@ -27,13 +27,19 @@ public:
     // time runs out.
     juce::Rectangle<int> waitForSize (X11Display::WindowId window, double timeoutSeconds);
 
+    // Waits until the window shows a settled picture unlike the one given;
+    // empty when it never does.
+    juce::Image waitForChange (X11Display::WindowId window, const juce::Image& before, double timeoutSeconds,
+                               std::optional<juce::Colour> uncovered = {});
+
     // Drags the window's bottom-right corner the given distance to the right
     // with the real pointer. An editor that keeps its proportions takes
     // exactly that much more width.
     void dragCorner (X11Display::WindowId window, int distance);
 
     // The window's first picture, written and reported, then, when asked, a
-    // drag of its corner, reported and pictured too. The size the window ends
+    // click and the picture it leads to, and a drag of its corner, reported
+    // and pictured too. The size the window ends
     // with; empty, with a message, when a step fails.
     juce::Rectangle<int> pictureAndResize (X11Display::WindowId window, const EditorCheckSettings& settings,
                                            std::optional<juce::Colour> uncovered, juce::String& error);

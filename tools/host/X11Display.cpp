@@ -162,6 +162,19 @@ void X11Display::dragPointer (juce::Point<int> from, juce::Point<int> to, const 
     betweenSteps();
 }
 
+void X11Display::click (juce::Point<int> position, const std::function<void()>& betweenSteps)
+{
+    auto* display = connection->display;
+    movePointer (position);
+    betweenSteps();
+    for (const bool pressed : { true, false })
+    {
+        XTestFakeButtonEvent (display, 1, pressed ? True : False, CurrentTime);
+        XFlush (display);
+        betweenSteps();
+    }
+}
+
 void X11Display::requestClose (WindowId window)
 {
     auto* display = connection->display;

@@ -40,6 +40,10 @@ public:
     // and releases it; between steps the caller's event loop runs.
     void dragPointer (juce::Point<int> from, juce::Point<int> to, const std::function<void()>& betweenSteps);
 
+    // Presses and releases the first button at a screen point; between the
+    // steps the caller's event loop runs.
+    void click (juce::Point<int> position, const std::function<void()>& betweenSteps);
+
     // Asks the window to close, as a window manager's close button does.
     void requestClose (WindowId window);
 

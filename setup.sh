@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every plug-in format in Release, installs
-# them into the user's plug-in folders and renders a demo phrase through the
-# installed VST3.
+# them into the user's plug-in folders, renders a demo phrase through the
+# installed VST3 and takes a picture of its front panel.
 #
 #   ./setup.sh             everything above
 #   ./setup.sh --packages  only install the Debian packages the project needs
@@ -52,3 +52,9 @@ echo "Installed into $HOME/.vst3, $HOME/.lv2 and $HOME/.vst"
 demo="$here/build/KIV-Sorvik-V2-demo.wav"
 python3 "$here/tools/render_bank_demo.py" "$build/tools/kiv-host" "$HOME/.vst3/KIV-SORVIK-V2.vst3" "$demo"
 echo "Demo of one factory sound from each category written to $demo"
+
+# The front panel as the installed VST3 opens it, at the user's scale.
+panel="$here/build/KIV-Sorvik-V2-panel.png"
+xvfb-run -a -s "-screen 0 2048x2048x24" "$build/tools/kiv-host" editor "$HOME/.vst3/KIV-SORVIK-V2.vst3" \
+    --out "$panel" --reopen 0 >/dev/null
+echo "Picture of the front panel written to $panel"

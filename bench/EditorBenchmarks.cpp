@@ -1,7 +1,8 @@
 // What the editor costs on the message thread: painting the whole panel at
-// scale 1 and 2, a press on the preset name and a click on a preset arrow over
-// the factory presets on disk, and the thread's processor time with the editor
-// open on the screen and nothing changing. Needs an X display (bench/run-benchmarks.sh
+// scale 1 and 2 and the area a fader drag repaints, a press on the preset name
+// and a click on a preset arrow over the factory presets on disk, and the
+// thread's processor time with the editor open on the screen and nothing
+// changing. Needs an X display (bench/run-benchmarks.sh
 // starts a virtual one).
 #include "KivComponent.h"
 #include "KivCore.h"
@@ -39,6 +40,22 @@ void paintPanel (benchmark::State& state, float scale)
         editor->paintEntireComponent (g, true);
     }
     state.counters["pixels"] = (double) image.getWidth() * image.getHeight();
+}
+
+// What a fader drag repaints at each step: the fader's box, with the panel's
+// picture under it.
+void paintFaderArea (benchmark::State& state)
+{
+    KivCore core;
+    auto editor = openEditor (core, 1.0f);
+    auto& fader = *dynamic_cast<KivComponent&> (*editor).getPanel().getControl (filtercutoff);
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (fader.getBounds());
+        editor->paintEntireComponent (g, true);
+    }
 }
 
 // A press on the preset name builds the whole menu from the preset tree.
@@ -105,6 +122,7 @@ void idleMessageThread (benchmark::State& state)
 
 BENCHMARK_CAPTURE (paintPanel, scale1, 1.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (paintPanel, scale2, 2.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK (paintFaderArea)->Unit (benchmark::kMicrosecond);
 BENCHMARK (buildPresetMenuOverFactoryPresets)->Unit (benchmark::kMicrosecond);
 BENCHMARK (stepToNextFactoryPreset)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleMessageThread)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -8,10 +8,10 @@
 # 3. the same held 12-note chord through a peer instrument, ZynAddSubFX's LV2
 #    plug-in with its default patch, in the headless host, and the ratio of the
 #    two real-time factors;
-# 4. the editor: painting the whole panel at scale 1 and 2, building the
-#    preset menu and stepping to the next preset over the factory presets,
-#    and the message thread's share of a core with the editor open and
-#    nothing changing, on a virtual display.
+# 4. the editor: painting the whole panel at scale 1 and 2 and the area a fader
+#    drag repaints, building the preset menu and stepping to the next preset
+#    over the factory presets, and the message thread's share of a core with
+#    the editor open and nothing changing, on a virtual display.
 set -euo pipefail
 
 build=$(cd "${1:?build folder}" && pwd)

@@ -25,11 +25,6 @@ template <typename ButtonType> void place (ButtonType& button, ClickLog& log, in
     button.setVisible (true);
     button.addListener (&log);
 }
-
-void clickCentre (juce::Button& button)
-{
-    SyntheticMouse (button).click (button.getLocalBounds().getCentre().toFloat());
-}
 } // namespace
 
 TEST (Buttons, SetUp)

@@ -22,11 +22,6 @@ namespace
 using Event = HostLog::Event;
 using EventKind = HostLog::Kind;
 
-void clickCentre (juce::Component& control)
-{
-    SyntheticMouse (control).click (control.getLocalBounds().getCentre().toFloat());
-}
-
 // Chooses an item as the list's menu does when the user picks it: the box
 // selects it and tells its listeners through the message loop.
 void choose (KivComboBox& box, const juce::String& itemText)

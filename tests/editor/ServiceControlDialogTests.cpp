@@ -15,11 +15,6 @@ namespace
 {
 using Knob = ServiceControlEntry::Knob;
 
-void clickCentre (juce::Component& control)
-{
-    SyntheticMouse (control).click (control.getLocalBounds().getCentre().toFloat());
-}
-
 // Turns a knob as a user does, so its listener hears it.
 void turn (ServiceControlEntry& row, Knob knob, double value)
 {

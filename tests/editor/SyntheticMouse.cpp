@@ -70,3 +70,8 @@ void SyntheticMouse::exit (juce::Point<float> position)
 {
     component.mouseExit (event (position, {}, 0));
 }
+
+void clickCentre (juce::Component& component)
+{
+    SyntheticMouse (component).click (component.getLocalBounds().getCentre().toFloat());
+}

@@ -28,3 +28,6 @@ private:
     juce::Time downTime;
     int clickCount = 1;
 };
+
+// A click in the middle of a component.
+void clickCentre (juce::Component& component);

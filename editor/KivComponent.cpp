@@ -42,7 +42,7 @@ KivComponent::KivComponent (KivCore& processor) : juce::AudioProcessorEditor (&p
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     setLookAndFeel (lookAndFeel.get());
 
-    panel.setup (processor);
+    panel.setup (processor, *this);
     addAndMakeVisible (panel);
     addAndMakeVisible (*resizer);
 

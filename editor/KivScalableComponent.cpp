@@ -57,7 +57,7 @@ KivScalableComponent::~KivScalableComponent()
             processor->endParameterChangeGesture (parameter);
 }
 
-void KivScalableComponent::setup (KivCore& p)
+void KivScalableComponent::setup (KivCore& p, KivComponent& editor)
 {
     processor = &p;
     serviceControlDialog.setup (*this, p);
@@ -65,6 +65,11 @@ void KivScalableComponent::setup (KivCore& p)
     controlForParameter.assign (numParameters, nullptr);
     for (const auto& placement : PanelLayout::placements())
         addControl (placement);
+
+    // Above every control.
+    presetBar.setup (p, *this, editor);
+    presetBar.setBarBounds (panelWidth / 2 - 150, 10, 300, 22);
+    addAndMakeVisible (presetBar);
 
     updateControlsFromProcessor();
     p.addChangeListener (this);
@@ -192,6 +197,7 @@ void KivScalableComponent::updateControlsFromProcessor()
         if (! showsOnlyItsClicks (parameter))
             showValue (parameter, values[parameter]);
 
+    presetBar.getChooser().refreshName();
     for (const int parameter : { arprate, lforate, masterfinetune })
         updateReadoutLabels (getControl (parameter));
 }

@@ -4,6 +4,7 @@
 #include "PanelArtwork.h"
 #include "PanelLayout.h"
 #include "ParameterIndex.h"
+#include "PresetComponent.h"
 #include "ServiceControlDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class KivComponent;
 class KivCore;
 
 // The front panel: 796 by 553 logical pixels that the editor scales as a whole
@@ -34,9 +36,9 @@ public:
     KivScalableComponent();
     ~KivScalableComponent() override;
 
-    // Builds every control and starts following the processor. The editor
-    // calls it once, with the panel at its full size.
-    void setup (KivCore& processor);
+    // Builds every control and the preset bar and starts following the
+    // processor. The editor calls it once, with the panel at its full size.
+    void setup (KivCore& processor, KivComponent& editor);
 
     void paint (juce::Graphics& g) override;
 
@@ -49,7 +51,8 @@ public:
     void timerCallback() override;
 
     // Sets every control but "KEEP", "MIDI LEARN" and "PANIC" from the
-    // processor, without notification, and the readouts with them.
+    // processor, without notification, and the preset name and the readouts
+    // with them.
     void updateControlsFromProcessor();
     // Refreshes the readouts that belong to the control that changed.
     void updateReadoutLabels (juce::Component* changed);
@@ -62,6 +65,7 @@ public:
     ServiceControlDialog serviceControlDialog;
     KivButton serviceControlButton;
     juce::Label masterTuneLabel, lfoRateLabel, arpRateLabel;
+    PresetComponent presetBar;
 
 private:
     void addControl (const PanelLayout::Placement& placement);

@@ -189,13 +189,17 @@ TEST_F (PanelTest, TheTimerRefreshesOnlyAfterABroadcast)
     auto& resonance = open.control<ImageSlider> (filterresonance);
     ASSERT_TRUE (OnScreen::runUntil ([&] { return ! panel.isRefreshPending(); }));
 
-    // A value the control does not show yet, and no broadcast: the tick does nothing.
+    // A value and a name the panel does not show yet, and no broadcast: the tick does nothing.
+    const auto& presetName = panel.presetBar.getChooser().getPresetName();
     core.getProgram().setParameter (filterresonance, 0.4f);
+    core.getProgram().setName ("Renamed");
     panel.timerCallback();
     EXPECT_EQ (resonance.getValue(), 0.0);
+    EXPECT_NE (presetName, "Renamed");
 
     refreshNow (panel, core);
     EXPECT_NEAR (resonance.getValue(), 0.4, 1.0e-6);
+    EXPECT_EQ (presetName, "Renamed") << "the preset bar follows with the controls";
     EXPECT_FALSE (panel.isRefreshPending());
     EXPECT_TRUE (open.log.events.empty());
 }

@@ -162,10 +162,16 @@ protected:
 TEST_F (PanelLayoutTest, EveryControlInItsPlaceAndOrder)
 {
     auto& panel = open.panel();
-    ASSERT_EQ (panel.getNumChildComponents(), (int) std::size (controlTable)) << "the dialog is not a child yet";
+    const int numControls = (int) std::size (controlTable);
+    ASSERT_EQ (panel.getNumChildComponents(), numControls + 1) << "the dialog is not a child yet";
+
+    // The preset bar comes last, above every control, at the top centre.
+    EXPECT_EQ (panel.getChildComponent (numControls), &panel.presetBar);
+    EXPECT_EQ (panel.presetBar.getBounds(), juce::Rectangle<int> (248, 10, 300, 22));
+    EXPECT_TRUE (panel.presetBar.isVisible());
 
     std::set<int> parameters;
-    for (int i = 0; i < panel.getNumChildComponents(); ++i)
+    for (int i = 0; i < numControls; ++i)
     {
         const auto& expected = controlTable[i];
         auto& control = *panel.getChildComponent (i);
@@ -284,6 +290,21 @@ TEST_F (PanelLayoutTest, OverlapsGoToTheRightHandControl)
         ASSERT_TRUE (right->getBounds().contains (c.point)) << c.right;
         EXPECT_EQ (panel.getComponentAt (c.point), right) << c.left << " and " << c.right;
     }
+}
+
+TEST (PanelLayout, ThePresetBarTakesTheClicksOnItAtAnyScale)
+{
+    OpenEditor open ([] (KivCore& core) { core.getSettingsStore().setEditorScale (1.5f); });
+    auto& bar = open.panel().presetBar;
+    open.editor().setVisible (true);
+    // Points of the panel; the editor finds what lies under them scaled.
+    const std::pair<juce::Point<float>, juce::Component*> cases[] = {
+        { { 252.0f, 20.0f }, &bar.getPreviousButton() },
+        { { 398.0f, 12.0f }, &bar.getChooser() },
+        { { 544.0f, 30.0f }, &bar.getNextButton() },
+    };
+    for (const auto& [point, expected] : cases)
+        EXPECT_EQ (open.editor().getComponentAt ((point * 1.5f).roundToInt()), expected) << point.toString();
 }
 
 TEST_F (PanelLayoutTest, OnlyTheMasterTuneFaderReturnsToTheMiddleOnADoubleClick)

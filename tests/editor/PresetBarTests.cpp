@@ -86,20 +86,8 @@ struct PresetTree : public PresetFolderFixture
 
     juce::File preset (const char* path) { return presetFolder().getChildFile (path); }
 
-    // The bar as the panel places it, on an open editor.
-    PresetComponent& bar()
-    {
-        if (presetBar == nullptr)
-        {
-            presetBar = std::make_unique<PresetComponent>();
-            presetBar->setup (core(), editor().getPanel(), editor());
-            editor().getPanel().addAndMakeVisible (*presetBar);
-            presetBar->setBarBounds (248, 10, 300, 22);
-        }
-        return *presetBar;
-    }
-
-    ~PresetTree() override { presetBar.reset(); }
+    // The bar on the panel of an open editor.
+    PresetComponent& bar() { return editor().getPanel().presetBar; }
 
     // On the desktop, where menus and dialogs open.
     void showEditor()
@@ -116,8 +104,6 @@ struct PresetTree : public PresetFolderFixture
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (OnScreen::runUntil ([] { return OnScreen::findMenuWindow() == nullptr; }));
     }
-
-    std::unique_ptr<PresetComponent> presetBar;
 };
 } // namespace
 
@@ -134,12 +120,15 @@ TEST_F (PresetTree, BarLayoutAndDrawing)
     EXPECT_EQ (presetBar.getChooser().getPresetName(), "Startup");
 
     // The panel's background shows through; outline and name in grey 150.
-    const juce::Colour grey (150, 150, 150), background (KivScalableComponent::backgroundColour);
+    const juce::Colour grey (150, 150, 150);
+    presetBar.setVisible (false);
+    const ComponentImage bare (editor().getPanel());
+    presetBar.setVisible (true);
     const ComponentImage image (editor().getPanel());
     ComponentImage (image.image.getClippedImage ({ 238, 4, 320, 34 })).saveForReview ("preset-bar");
     const auto field = presetBar.getChooser().getBounds() + presetBar.getPosition();
     EXPECT_EQ (image.at (field.getX() + 1, field.getY()), grey) << "top edge";
-    EXPECT_EQ (image.at (field.getX() + 5, field.getCentreY()), background);
+    EXPECT_EQ (image.at (field.getX() + 5, field.getCentreY()), bare.at (field.getX() + 5, field.getCentreY()));
     const auto text =
         ComponentImage (presetBar.getChooser()).extentUnlike (juce::Colours::transparentBlack, { 2, 2, 258, 18 });
     ASSERT_FALSE (text.isEmpty());
@@ -455,7 +444,7 @@ TEST_F (PresetTree, MenuOnScreenAtTheEditorScale)
     // The editor closes while the menu is open: the result finds no chooser.
     SyntheticMouse (chooser).press ({ 100.0f, 10.0f });
     ASSERT_TRUE (OnScreen::runUntil ([] { return OnScreen::findMenuWindow() != nullptr; }));
-    presetBar.reset();
+    closeEditor();
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (OnScreen::runUntil ([] { return OnScreen::findMenuWindow() == nullptr; }));
     presetMenuFinished (100, nullptr);

@@ -24,8 +24,9 @@ protected:
     ~PresetFolderFixture() override;
 
     KivCore& core();
-    // The processor's editor, opened once.
+    // The processor's editor, opened once until closed.
     KivComponent& editor();
+    void closeEditor() { openEditor.reset(); }
 
     juce::Array<juce::File> presetList() { return core().findPresetFiles(); }
 

@@ -1,5 +1,6 @@
 #include "TuningFileReader.h"
 
+#include "DecimalText.h"
 #include "DocumentFiles.h"
 #include "KivCore.h"
 #include "PresetFileCommands.h"
@@ -69,7 +70,7 @@ TuningFileReader::Table TuningFileReader::readTable (const juce::String& text)
             continue;
 
         const int note = index.getIntValue();
-        const double cents = value.getDoubleValue();
+        const double cents = DecimalText::read (value);
         if (note < (int) table.size() && std::isfinite (cents) && cents >= 0.0 && cents <= maxCents)
             table[(size_t) note] = (float) cents / 100.0f;
     }

@@ -1,5 +1,7 @@
 #include "XmlNumber.h"
 
+#include "DecimalText.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -16,6 +18,6 @@ double XmlNumber::read (const juce::XmlElement& element, const char* attribute, 
     if (! element.hasAttribute (attribute))
         return fallback;
     // Everything read is stored as a float: beyond its range counts as missing.
-    const double value = element.getDoubleAttribute (attribute, fallback);
+    const double value = DecimalText::read (element.getStringAttribute (attribute));
     return std::fabs (value) <= FLT_MAX ? value : fallback;
 }

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "DecimalText.h"
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
 
@@ -129,7 +130,8 @@ void SettingsStore::setEditorScale (float scale)
 
 double SettingsStore::getEditorScale()
 {
-    return userSettings().getDoubleValue (scaleKey, 1.0);
+    auto& settings = userSettings();
+    return settings.containsKey (scaleKey) ? DecimalText::read (settings.getValue (scaleKey)) : 1.0;
 }
 
 juce::String SettingsStore::getPresetDirectory()

@@ -107,8 +107,9 @@ TEST (TuningFile, WhatTheReaderTakesFromTheText)
         { "indices beyond the notes", "[Tuning]\nnote 128 = 100\nnote -1 = 100\nnote 999 = 100\n", {} },
         { "values outside 0 to 25600 cents",
           "[Tuning]\nnote 10 = -50\nnote 11 = 25600.5\nnote 12 = 1e40\nnote 13 = nan\nnote 14 = inf\n"
-          "note 15 = -inf\n",
+          "note 15 = -inf\nnote 16 = 1e4500000001\n",
           {} },
+        { "an exponent too long for an int", "[Tuning]\nnote 17 = 5e-4500000001\n", { { 17, 0.0f } } },
         { "malformed lines",
           "[Tuning]\nnote 60\nnote = 5\nnote x = 100\nnote 0069 = 100\nnote 6 9 = 100\nnote 60 = abc\n"
           "note 61 =\nnote +5 = 100\nnote 5.5 = 100\nnote60=100x\n",

@@ -153,13 +153,29 @@ TEST_F (StateFixture, MissingAttributesTakeTheirDefaults)
 }
 
 // Numbers are read as far as their text is one, into the 0 to 1 that hosts
-// expect of a parameter; non-finite ones count as missing.
+// expect of a parameter; non-finite ones count as missing. Exponents too long
+// for an int read as zero or infinity.
 TEST_F (StateFixture, NumbersAreReadIntoTheParameterRange)
 {
     const std::pair<const char*, float> cases[] = {
-        { "0.25", 0.25f }, { "0", 0.0f },      { "1", 1.0f },       { "2", 1.0f },  { "-1", 0.0f },
-        { "1e30", 1.0f },  { "3.4e38", 1.0f }, { "-3.4e38", 0.0f }, { "-0", 0.0f }, { "0.25xyz", 0.25f },
-        { "abc", 0.0f },   { "inf", 1.0f },    { "nan", 1.0f },
+        { "0.25", 0.25f },
+        { "0", 0.0f },
+        { "1", 1.0f },
+        { "2", 1.0f },
+        { "-1", 0.0f },
+        { "1e30", 1.0f },
+        { "3.4e38", 1.0f },
+        { "-3.4e38", 0.0f },
+        { "-0", 0.0f },
+        { "0.25xyz", 0.25f },
+        { "abc", 0.0f },
+        { "inf", 1.0f },
+        { "nan", 1.0f },
+        { " +0.5", 0.5f },
+        { "--1", 0.0f },
+        { "1e-4500000001", 0.0f },
+        { "1e4500000001", 1.0f },
+        { "-5e99999999999", 1.0f },
     };
     for (const auto& [text, value] : cases)
     {

@@ -1,24 +1,59 @@
 #pragma once
 
 #include "BlepRing.h"
+#include "Lanes.h"
+
+#include <type_traits>
 
 // Band-limited pulse driven by an outside phase: the naive pulse plus a
-// band-limited step at each edge. Serves the main pulse and the sub oscillator.
-class BlepPulseOscillator
+// band-limited step at each edge. Serves the main pulse and the sub
+// oscillator. L as for Adsr; each voice has a ring of its own.
+template <typename L> struct BlepPulseOscillator
 {
-public:
-    explicit BlepPulseOscillator (float sampleRate);
+    using F = typename L::F;
+    using FMask = typename L::FMask;
 
-    void setSampleRate (float newRate);
+    BlepPulseOscillator()
+    {
+        if constexpr (! lanes::isSlotArray<F>)
+            polarity = lanes::splat<F> (1.0f);
+    }
+
+    // +1 after the wrap edge, -1 after the width edge.
+    F polarity {};
+
+    template <typename Other, typename Visit> void zip (Other& other, Visit visit) { visit (polarity, other.polarity); }
 
     // p is the caller's phase after this sample's increment, before wrapping
     // (so it may be 1 or more on the wrapping sample); f in Hz; w in 0..1.
-    float process (float p, float f, float w);
+    // rings holds the ring of each of the first count lanes.
+    KIV_LANE F process (BlepRing* rings, int count, F p, F f, F w, F sampleRate, F inverseSampleRate)
+    {
+        using namespace lanes;
+        const FMask wrapped = p >= 1.0f;
+        polarity = select (wrapped, splat<F> (1.0f), polarity);
+        const F phase = select (wrapped, p - 1.0f, p);
+        const F wrapOffset = sampleRate / f * (p - 1.0f);
 
-private:
-    BlepRing ring;
-    float sampleRate;
-    float inverseSampleRate;
-    float phase = 0.0f;
-    float polarity = 1.0f;
+        // Keep each half of the cycle at least one sample long.
+        const F g = 1.0f - 2.0f * f * inverseSampleRate;
+        const F width = (1.0f - g) * 0.5f + g * w;
+
+        const FMask falls = phase >= width && polarity == 1.0f;
+        polarity = select (falls, splat<F> (-1.0f), polarity);
+        F fallOffset = (phase - width) / (f / sampleRate);
+        fallOffset = select (fallOffset > 1.0f, splat<F> (1.0f), fallOffset);
+
+        F out {};
+        for (int lane = 0; lane < count; ++lane)
+        {
+            BlepRing& ring = rings[lane];
+            if (laneOf (wrapped, lane))
+                ring.addStep (laneOf (wrapOffset, lane), 1.0f);
+            if (laneOf (falls, lane))
+                ring.addStep (laneOf (fallOffset, lane), -1.0f);
+            setLane (out, lane, ring.advance());
+        }
+        return out - polarity * 0.5f;
+    }
 };

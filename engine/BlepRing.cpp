@@ -23,12 +23,3 @@ void BlepRing::addStep (float d, float height)
         j += BlepTable::subSteps;
     }
 }
-
-float BlepRing::advance()
-{
-    ring[ringIndex] = 0.0f;
-    ++ringIndex;
-    if (ringIndex == BlepTable::ringLength)
-        ringIndex = 0;
-    return ring[ringIndex];
-}

@@ -2,9 +2,9 @@
 
 #include "BlepTable.h"
 
-// The 32-sample ring of pending band-limited step corrections that both
-// oscillator shapes share: a step is written ahead of the current position and
-// heard over the 32 samples that follow it.
+// The 32-sample ring of pending band-limited step corrections of one voice's
+// oscillator: a step is written ahead of the current position and heard over
+// the 32 samples that follow it.
 class BlepRing
 {
 public:
@@ -13,7 +13,12 @@ public:
     void addStep (float d, float height);
 
     // Moves one sample on and returns the correction due now.
-    float advance();
+    float advance()
+    {
+        ring[ringIndex] = 0.0f;
+        ringIndex = (ringIndex + 1) & (BlepTable::ringLength - 1);
+        return ring[ringIndex];
+    }
 
 private:
     float ring[BlepTable::ringLength] {};

@@ -1,19 +1,33 @@
 #pragma once
 
 #include "BlepRing.h"
+#include "Lanes.h"
 
-// Band-limited rising sawtooth driven by an outside phase.
-class BlepSawOscillator
+// Band-limited rising sawtooth driven by an outside phase; its only state is
+// each voice's ring. L as for Adsr.
+template <typename L> struct BlepSawOscillator
 {
-public:
-    explicit BlepSawOscillator (float sampleRate);
+    using F = typename L::F;
+    using FMask = typename L::FMask;
 
-    void setSampleRate (float newRate);
+    // p as for the pulse; inc = f / sampleRate; rings as for the pulse.
+    static KIV_LANE F process (BlepRing* rings, int count, F p, F inc, F f, F sampleRate)
+    {
+        using namespace lanes;
+        const FMask wrapped = p >= 1.0f;
+        const F phase = select (wrapped, p - 1.0f, p);
+        const F wrapOffset = sampleRate / f * (p - 1.0f);
 
-    // p as for the pulse; inc = f / sampleRate.
-    float process (float p, float inc, float f);
+        F out {};
+        for (int lane = 0; lane < count; ++lane)
+        {
+            BlepRing& ring = rings[lane];
+            if (laneOf (wrapped, lane))
+                ring.addStep (laneOf (wrapOffset, lane), 1.0f);
+            setLane (out, lane, ring.advance());
+        }
 
-private:
-    BlepRing ring;
-    float sampleRate;
+        // The ramp is taken 16 increments back to line up with the delayed step.
+        return out + phase - 0.5f - 32.0f * inc * 0.5f;
+    }
 };

@@ -13,10 +13,10 @@ template <typename F> KIV_LANE F fastExp2 (F x)
     const F offset = select (x < 0.0f, F {} + 1.0f, F {});
     const F c = select (x < -126.0f, F {} - 126.0f, x);
     const auto w = truncateToInt (c);
-    const F z = (c - toFloat (w)) + offset;
+    const F z = (c - convert<F> (w)) + offset;
     F v = ((27.728024f / (4.8425255f - z)) + (c + 121.274055f)) - 1.4901291f * z;
     v = v * 8388608.0f;
-    return bitsToFloat (lowBitsOfTruncation (v));
+    return reinterpret<F> (lowBitsOfTruncation (v));
 }
 
 // Parabolic sine on [-pi, pi] with a polynomial correction whose coefficients
@@ -36,7 +36,7 @@ template <typename F> KIV_LANE F foldOffset (F a)
 {
     const auto k = truncateToInt (a * 0.15915494f);
     const F h = select (a < 0.0f, F {} - 0.5f, F {} + 0.5f);
-    return (toFloat (k) + h) * 6.2831855f;
+    return (convert<F> (k) + h) * 6.2831855f;
 }
 
 template <typename F> KIV_LANE F fastSin (F a)

@@ -1,20 +1,25 @@
 #pragma once
 
-#include <cmath>
+#include "Lanes.h"
 
-// One-pole DC-removing high-pass. The small offset on the stored input keeps
-// the recursion away from denormal numbers.
+// One step of a one-pole DC-removing high-pass, for one value or a group of
+// lanes. The small offset on the stored input keeps the recursion away from
+// denormal numbers.
+template <typename F>
+KIV_LANE F highPassStep (F x, F& previousInput, F& previousOutput, float coefficient, float denormalOffset)
+{
+    const F y = coefficient * previousOutput + (x - previousInput);
+    previousInput = x + denormalOffset;
+    previousOutput = y;
+    return y;
+}
+
+// A one-pole high-pass of its own: the engine's master high-pass and the
+// chorus's DC blockers.
 struct OnePoleHighPass
 {
-    float process (float x)
-    {
-        const float y = coefficient * previousOutput + (x - previousInput);
-        previousInput = x + denormalOffset;
-        previousOutput = y;
-        return y;
-    }
+    float process (float x) { return highPassStep (x, previousInput, previousOutput, coefficient, denormalOffset); }
 
-    bool isFinite() const { return std::isfinite (previousInput) && std::isfinite (previousOutput); }
     void clear()
     {
         previousInput = 0.0f;

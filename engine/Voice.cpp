@@ -15,22 +15,13 @@ inline bool isMidiNote (int n)
 {
     return n >= 0 && n <= 127;
 }
-
-// Tuning records from a document may push a factor below zero, which would make
-// the envelope diverge, or to an overflow, which would make it NaN.
-inline float envelopeTime (float t)
-{
-    return t > 0.0f ? std::fmin (t, 1.0e6f) : 0.0f;
-}
 } // namespace
 
-Voice::Voice (float sampleRate, EngineParameters* p, int index, bool midi, VcfBank* filterBank)
-    : dco (sampleRate, p), envelope (sampleRate), glide (sampleRate),
-      ownFilter (filterBank == nullptr ? std::make_unique<VcfBank> (1, sampleRate) : nullptr),
-      filter (filterBank == nullptr ? *ownFilter : *filterBank), filterIndex (filterBank == nullptr ? 0 : index),
-      params (p), sendsMidi (midi)
+Voice::Voice (float sampleRate, EngineParameters* p, int index, bool midi, VoiceBank* poolBank)
+    : ownBank (poolBank == nullptr ? std::make_unique<VoiceBank> (1) : nullptr),
+      bank (poolBank == nullptr ? *ownBank : *poolBank), bankIndex (poolBank == nullptr ? 0 : index), params (p),
+      sendsMidi (midi)
 {
-    highPass.coefficient = 0.9997f;
     setSampleRate (sampleRate);
     seedSpread (index);
     tuning = &params->voiceTunings[index];
@@ -45,69 +36,85 @@ void Voice::seedSpread (int index)
         return (float) ((s >> 16) & 32767u);
     };
     const float r1 = draw(), r2 = draw(), r3 = draw(), r4 = draw();
-    pitchSpread = (r1 / 32767.0f - 0.5f) * 0.00009f + 1.0f;
-    attackSpread = (r2 / 32767.0f - 0.5f) * 0.1f + 1.0f;
-    decaySpread = (r3 / 32767.0f - 0.5f) * 0.4f + 1.0f;
-    releaseSpread = (r4 / 32767.0f - 0.5f) * 0.4f + 1.0f;
+    bank.changeVoice (bankIndex,
+                      [&] (VoiceBank::OneVoice& v)
+                      {
+                          v.pitchSpread = (r1 / 32767.0f - 0.5f) * 0.00009f + 1.0f;
+                          v.attackSpread = (r2 / 32767.0f - 0.5f) * 0.1f + 1.0f;
+                          v.decaySpread = (r3 / 32767.0f - 0.5f) * 0.4f + 1.0f;
+                          v.releaseSpread = (r4 / 32767.0f - 0.5f) * 0.4f + 1.0f;
+                      });
 }
 
 void Voice::setSampleRate (float sampleRate)
 {
-    dco.setSampleRate (sampleRate);
-    filter.setSampleRate (filterIndex, sampleRate);
-    envelope.setSampleRate (sampleRate);
-    gate.setSampleRate (sampleRate);
-    gate.level = 0.0f;
     // A held voice sounds its note again from the attack; a voice holding no
     // note stays silent, so every voice is free for the next chord at once.
-    gate.open = isHeld() ? 1.0f : 0.0f;
-    glide.setSampleRate (sampleRate);
+    const bool held = isHeld();
+    bank.changeVoice (bankIndex,
+                      [&] (VoiceBank::OneVoice& v)
+                      {
+                          v.dco.setSampleRate (sampleRate);
+                          v.vcf.setSampleRate (sampleRate);
+                          v.envelope.setSampleRate (sampleRate);
+                          v.gate.setSampleRate (sampleRate);
+                          v.gate.level = 0.0f;
+                          v.gate.open = held ? 1.0f : 0.0f;
+                          v.glide.setSampleRate (sampleRate);
+                      });
 }
 
-void Voice::noteOn (int n, float v)
+void Voice::noteOn (int n, float velocity)
 {
     if (sendsMidi && params->midiOut != nullptr)
     {
         if (keyDown && isMidiNote (note))
             params->midiOut->addNoteOff (note);
         if (isMidiNote (n))
-            params->midiOut->addNoteOn (n, (int) (v * 127.0f));
+            params->midiOut->addNoteOn (n, (int) (velocity * 127.0f));
     }
 
     const bool wasSilent = isSilent();
-    if (wasSilent)
-    {
-        gate.open = 1.0f;
-        dco.restart();
-        resetFilter();
-        velocity = v;
-    }
-
-    pitch = params->pitchOfNote (n);
-
+    const float pitch = params->pitchOfNote (n);
     const int mode = selectedPosition (portamentomode, params->parameters[portamentomode]);
     const bool held = keyDown || sustained;
     const bool arpeggiated = params->parameters[arpenabled] > 0.5f;
+    const double stageStart = params->resonance == 1.0f ? (double) 0.2f : 0.0;
+
+    bank.changeVoice (bankIndex,
+                      [&] (VoiceBank::OneVoice& v)
+                      {
+                          if (wasSilent)
+                          {
+                              v.gate.open = 1.0f;
+                              v.dco.restart();
+                              v.vcf.reset (stageStart);
+                              v.velocity = velocity;
+                          }
+
+                          v.pitch = pitch;
+
+                          if (mode == 0)
+                          {
+                              v.envelope.restart();
+                              v.glide.current = pitch;
+                              v.velocity = velocity;
+                          }
+                          else
+                          {
+                              if (mode == 1 && (wasSilent || ! held))
+                                  v.glide.current = pitch;
+
+                              if (! held || arpeggiated)
+                              {
+                                  v.envelope.restart();
+                                  v.velocity = velocity;
+                              }
+                          }
+                      });
 
     if (mode == 0)
-    {
-        envelope.restart();
-        glide.current = pitch;
-        velocity = v;
         params->cutoffSmootherPrimed = false;
-    }
-    else
-    {
-        if (mode == 1 && (wasSilent || ! held))
-            glide.current = pitch;
-
-        if (! held || arpeggiated)
-        {
-            envelope.restart();
-            velocity = v;
-        }
-    }
-
     keyDown = true;
     note = n;
 }
@@ -121,110 +128,74 @@ void Voice::noteOff()
 
 void Voice::resetFilter()
 {
-    filter.reset (filterIndex, params->resonance == 1.0f ? (double) 0.2f : 0.0);
+    const double stageStart = params->resonance == 1.0f ? (double) 0.2f : 0.0;
+    bank.changeVoice (bankIndex, [stageStart] (VoiceBank::OneVoice& v) { v.vcf.reset (stageStart); });
 }
 
 void Voice::recoverIfNotFinite()
 {
-    filter.recoverIfNotFinite (filterIndex);
-    if (! highPass.isFinite())
-        highPass.clear();
+    bank.changeVoice (bankIndex,
+                      [] (VoiceBank::OneVoice& v)
+                      {
+                          bool finite = true;
+                          v.vcf.zip (v.vcf, [&finite] (const auto& value, const auto&)
+                                     { finite = finite && std::isfinite (value); });
+                          if (! finite)
+                          {
+                              // As built, at its rate; the drift generator goes on where it was.
+                              Vcf<lanes::Scalar> fresh;
+                              fresh.noise = v.vcf.noise;
+                              fresh.setSampleRate (v.vcf.sampleRate);
+                              v.vcf = fresh;
+                          }
+                          if (! (std::isfinite (v.highPassInput) && std::isfinite (v.highPassOutput)))
+                              v.highPassInput = v.highPassOutput = 0.0f;
+                      });
 }
 
 void Voice::reset()
 {
     keyDown = false;
     sustained = false;
-    envelope.level = 0.0;
+    bank.changeVoice (bankIndex, [] (VoiceBank::OneVoice& v) { v.envelope.level = 0.0; });
 }
 
-float Voice::tickEnvelope()
+void Voice::prepareSample()
 {
-    bool gateOn = true;
-    if (! keyDown)
-    {
-        if (envelope.state == AdsrState::Idle)
-            return 0.0f;
-        gateOn = sustained;
-    }
+    VoiceControls<lanes::Scalar> c;
+    c.keyDown = keyDown ? -1 : 0;
+    c.sustained = sustained ? -1 : 0;
+    c.attackFactor = tuning->attackFactor;
+    c.decayFactor = tuning->decayFactor;
+    c.releaseFactor = tuning->releaseFactor;
+    c.detuneOffset = tuning->detuneOffset;
+    c.cutoffOffset = tuning->cutoffOffset;
 
-    const float attack = envelopeTime (params->adsrAttack * attackSpread * tuning->attackFactor);
-    const float decay = envelopeTime (params->adsrDecay * decaySpread * tuning->decayFactor);
-    const float release = envelopeTime (params->adsrRelease * releaseSpread * tuning->releaseFactor);
-    return envelope.tick (gateOn, attack, decay, params->adsrSustain, release);
+    if (bank.isSounding (bankIndex))
+    {
+        // Every sounding voice steps the one smoother, in voice order.
+        const float* p = params->parameters;
+        const float target = params->pitchBend * p[controlbenderfilter] + p[filtercutoff];
+        auto& smoother = params->cutoffSmoother;
+        const float y =
+            params->cutoffSmootherPrimed ? (target + smoother.weight * smoother.value) * smoother.gain : target;
+        params->cutoffSmootherPrimed = true;
+        smoother.value = y;
+        c.smoothedCutoff = y;
+    }
+    bank.setControls (bankIndex, c);
 }
 
 void Voice::render (float& left, float& right)
 {
-    float input, cutoff;
-    if (renderUpToFilter (input, cutoff))
-        renderFromFilter (filter.processVoice (filterIndex, input, cutoff, params->resonance), left, right);
-}
-
-bool Voice::renderUpToFilter (float& filterInput, float& cutoff)
-{
-    currentEnvelope = tickEnvelope();
-    if (isSilent())
-        return false;
-
-    const float* p = params->parameters;
-    const float glided = glide.tick (pitch + tuning->detuneOffset, p[portamentointensity], p[portamentomode] > 0.0f);
-
-    float s = 0.0f;
-    dco.process (s, glided * pitchSpread, currentEnvelope);
-
-    if (p[vcamode] >= 0.5f)
+    if (! bank.hasWork())
+        return;
+    prepareSample();
+    bank.render (SharedVoiceControls (*params));
+    float out;
+    if (bank.getOutput (bankIndex, out))
     {
-        gate.open = envelope.state != AdsrState::Idle ? 1.0f : 0.0f;
-        if (gate.open != 0.0f)
-            gate.level = 1.0f;
-        else
-            gate.fall();
+        left += out;
+        right += out;
     }
-    else
-    {
-        const bool held = isHeld();
-        gate.open = held ? 1.0f : 0.0f;
-        if (held)
-            gate.rise();
-        else
-            gate.fall();
-    }
-
-    filterInput = s;
-    cutoff = filterCutoff (tuning->cutoffOffset);
-    return true;
-}
-
-void Voice::renderFromFilter (float filtered, float& left, float& right)
-{
-    const float* p = params->parameters;
-    const float y = highPass.process (filtered);
-    const float a = p[vcamode] >= 0.5f ? y * currentEnvelope : y;
-    const float q = p[controlvelocityvolume];
-    const float out = (q * velocity + (1.0f - q)) * (a * gate.level);
-    left += out;
-    right += out;
-}
-
-// The cutoff in panel units: knob and pitch wheel through the shared smoother,
-// then LFO, voice tuning, key tracking and envelope.
-float Voice::filterCutoff (float cutoffOffset)
-{
-    const float* p = params->parameters;
-    const float target = params->pitchBend * p[controlbenderfilter] + p[filtercutoff];
-
-    auto& smoother = params->cutoffSmoother;
-    const float y = params->cutoffSmootherPrimed ? (target + smoother.weight * smoother.value) * smoother.gain : target;
-    params->cutoffSmootherPrimed = true;
-    smoother.value = y;
-
-    float cutoff = params->lfoFilterModulation * p[filtermodulationvalue] + y + cutoffOffset +
-                   (pitch - 60.0f) * p[filterkeyboardvalue] / 180.0f;
-    const float e = (p[controlvelocityenvelope] * velocity + p[filterenvelopevalue]) * (float) envelope.level;
-    if (p[filterenvelopemode] > 0.5f)
-        cutoff += e;
-    else
-        cutoff -= e;
-    return cutoff;
 }

@@ -2,11 +2,11 @@
 
 #include "EngineParameters.h"
 
-VoicePool::VoicePool (float sampleRate, EngineParameters* p, bool sendsMidi)
-    : params (p), filters (numVoices, sampleRate)
+VoicePool::VoicePool (float sampleRate, EngineParameters* p, bool sendsMidi, InstructionSet instructions)
+    : params (p), bank (numVoices, instructions)
 {
     for (int i = 0; i < numVoices; ++i)
-        voices[i] = std::make_unique<Voice> (sampleRate, params, i, sendsMidi, &filters);
+        voices[i] = std::make_unique<Voice> (sampleRate, params, i, sendsMidi, &bank);
 }
 
 void VoicePool::setSampleRate (float sampleRate)
@@ -15,22 +15,46 @@ void VoicePool::setSampleRate (float sampleRate)
         v->setSampleRate (sampleRate);
 }
 
+bool VoicePool::anyHeld() const
+{
+    for (const auto& v : voices)
+        if (v->isHeld())
+            return true;
+    return false;
+}
+
 bool VoicePool::render (float& left, float& right)
 {
-    float input[numVoices], cutoff[numVoices], output[numVoices];
-    std::int32_t active[numVoices];
+    if (! bank.hasWork())
+        return anyHeld();
 
-    for (int i = 0; i < numVoices; ++i)
-        active[i] = voices[i]->renderUpToFilter (input[i], cutoff[i]) ? -1 : 0;
+    for (auto& v : voices)
+        v->prepareSample();
+    bank.render (SharedVoiceControls (*params));
 
-    filters.process (input, cutoff, params->resonance, active, output);
-
-    bool held = false;
     for (int i = 0; i < numVoices; ++i)
     {
-        if (active[i] != 0)
-            voices[i]->renderFromFilter (output[i], left, right);
-        held = held || voices[i]->isHeld();
+        float out;
+        if (bank.getOutput (i, out))
+        {
+            left += out;
+            right += out;
+        }
     }
-    return held;
+    return anyHeld();
+}
+
+bool VoicePool::render (float* outputs)
+{
+    for (int i = 0; i < numVoices; ++i)
+        outputs[i] = 0.0f;
+    if (bank.hasWork())
+    {
+        for (auto& v : voices)
+            v->prepareSample();
+        bank.render (SharedVoiceControls (*params));
+        for (int i = 0; i < numVoices; ++i)
+            bank.getOutput (i, outputs[i]);
+    }
+    return anyHeld();
 }

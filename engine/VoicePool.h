@@ -1,35 +1,41 @@
 #pragma once
 
-#include "VcfBank.h"
+#include "VoiceBank.h"
 #include "Voice.h"
 
 #include <memory>
 
 class EngineParameters;
 
-// Twelve voices and their filters. Rendering runs each voice up to its filter
-// in index order, filters every sounding voice side by side, then finishes
-// and sums the voices in index order: the same result as rendering one voice
-// after the other.
+// Twelve voices and their bank. Rendering prepares each voice in index order
+// (the shared cutoff smoother steps in that order), renders every sounding
+// voice side by side, then sums them in index order: the same result as
+// rendering one voice after the other.
 class VoicePool
 {
 public:
-    static constexpr int numVoices = 12;
+    static constexpr int numVoices = VoiceBank::maxVoices;
 
-    VoicePool (float sampleRate, EngineParameters* params, bool sendsMidi);
+    VoicePool (float sampleRate, EngineParameters* params, bool sendsMidi,
+               InstructionSet instructions = InstructionSet::best);
 
     void setSampleRate (float sampleRate);
 
     // Adds every sounding voice to both accumulators; true while a voice is held.
     bool render (float& left, float& right);
 
+    // Renders one sample without summing: each voice's output, 0 where silent.
+    bool render (float* outputs);
+
     Voice& operator[] (int index) { return *voices[index]; }
     const Voice& operator[] (int index) const { return *voices[index]; }
 
-    Voice* begin() { return voices[0].get(); }
+    const VoiceBank& getBank() const { return bank; }
 
 private:
+    bool anyHeld() const;
+
     EngineParameters* params;
-    VcfBank filters;
+    VoiceBank bank;
     std::unique_ptr<Voice> voices[numVoices];
 };

@@ -5,8 +5,25 @@
 
 namespace
 {
+using Envelope = Adsr<lanes::Scalar>;
+using Glide = PortamentoGlide<lanes::Scalar>;
+
+Envelope makeEnvelope (float sampleRate)
+{
+    Envelope env;
+    env.setSampleRate (sampleRate);
+    return env;
+}
+
+Glide makeGlide (float sampleRate)
+{
+    Glide glide;
+    glide.setSampleRate (sampleRate);
+    return glide;
+}
+
 // Ticks until the envelope leaves the state it is in.
-int ticksInState (Adsr& env, bool gate, float a, float d, float s, float r, float* last = nullptr)
+int ticksInState (Envelope& env, bool gate, float a, float d, float s, float r, float* last = nullptr)
 {
     const auto state = env.state;
     int ticks = 0;
@@ -35,7 +52,7 @@ TEST (Adsr, AttackTimes)
                            { 44100.0f, 1.0f, 135387, 1500 } };
     for (const auto& c : cases)
     {
-        Adsr env (c.rate);
+        auto env = makeEnvelope (c.rate);
         float last = 0.0f;
         EXPECT_NEAR (ticksInState (env, true, c.attack, 0.0f, 0.5f, 0.0f, &last), c.ticks, c.tolerance) << c.attack;
         EXPECT_GT (last, 1.0f);
@@ -48,13 +65,13 @@ TEST (Adsr, AttackTimes)
 
 TEST (Adsr, DecayHoldsAtSustain)
 {
-    Adsr env (44100.0f);
+    auto env = makeEnvelope (44100.0f);
     ticksInState (env, true, 0.0f, 0.0f, 0.5f, 0.0f);
     int ticks = 0;
     while (env.tick (true, 0.0f, 0.0f, 0.5f, 0.0f) != 0.5f)
         ++ticks;
     EXPECT_NEAR (ticks, 20, 2);
-    EXPECT_EQ (env.state, AdsrState::Decay);
+    EXPECT_EQ (env.getState(), AdsrState::Decay);
     // A sustain raised above the level makes it jump up at once.
     EXPECT_EQ (env.tick (true, 0.0f, 0.0f, 0.8f, 0.0f), 0.8f);
 }
@@ -70,31 +87,31 @@ TEST (Adsr, ReleaseTimes)
     for (const auto& c :
          { Case { 0.0f, 62.0 / 44100.0, 2.0 / 44100.0 }, Case { 0.1f, 2.69, 0.05 }, Case { 1.0f, 27.0, 0.5 } })
     {
-        Adsr env (44100.0f);
+        auto env = makeEnvelope (44100.0f);
         env.level = 1.0;
-        env.state = AdsrState::Decay;
+        env.state = Envelope::decay;
         const int ticks = ticksInState (env, false, 0.0f, 0.0f, 1.0f, c.release) - 1;
-        EXPECT_EQ (env.state, AdsrState::Release);
+        EXPECT_EQ (env.getState(), AdsrState::Release);
         const int releaseTicks = ticksInState (env, false, 0.0f, 0.0f, 1.0f, c.release) + ticks + 1;
-        EXPECT_EQ (env.state, AdsrState::Idle);
+        EXPECT_EQ (env.getState(), AdsrState::Idle);
         EXPECT_NEAR (releaseTicks / 44100.0, c.seconds, c.tolerance) << c.release;
     }
 }
 
 TEST (Adsr, GateRulesBetweenStates)
 {
-    Adsr env (44100.0f);
+    auto env = makeEnvelope (44100.0f);
     for (int i = 0; i < 5; ++i)
         env.tick (true, 0.5f, 0.0f, 0.5f, 0.5f);
     const double level = env.level;
     env.tick (false, 0.5f, 0.0f, 0.5f, 0.5f);
-    EXPECT_EQ (env.state, AdsrState::Release);
+    EXPECT_EQ (env.getState(), AdsrState::Release);
     EXPECT_LT (env.level, level);
     // The gate coming back does not restart the envelope; only restart does.
     env.tick (true, 0.5f, 0.0f, 0.5f, 0.5f);
-    EXPECT_EQ (env.state, AdsrState::Release);
+    EXPECT_EQ (env.getState(), AdsrState::Release);
     env.restart();
-    EXPECT_EQ (env.state, AdsrState::Attack);
+    EXPECT_EQ (env.getState(), AdsrState::Attack);
 }
 
 TEST (PortamentoGlide, StepsPerSample)
@@ -102,8 +119,7 @@ TEST (PortamentoGlide, StepsPerSample)
     const std::pair<float, float> steps[] = { { 0.0f, 0.017816f }, { 0.5f, 0.00056656f }, { 1.0f, 0.00010001f } };
     for (const auto& [amount, step] : steps)
     {
-        PortamentoGlide glide (44100.0f);
-        glide.setSampleRate (44100.0f);
+        auto glide = makeGlide (44100.0f);
         glide.current = 0.0f;
         EXPECT_NEAR (glide.tick (12.0f, amount, true), step, step * 1e-4f) << amount;
     }
@@ -111,8 +127,7 @@ TEST (PortamentoGlide, StepsPerSample)
 
 TEST (PortamentoGlide, StopsOnTargetAndFollowsItWhenDisabled)
 {
-    PortamentoGlide glide (44100.0f);
-    glide.setSampleRate (44100.0f);
+    auto glide = makeGlide (44100.0f);
     glide.current = 60.0f;
     float pitch = 0.0f;
     for (int i = 0; i < 1000; ++i)

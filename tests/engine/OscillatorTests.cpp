@@ -7,6 +7,31 @@
 
 #include <cmath>
 
+namespace
+{
+// One voice's oscillator at 44.1 kHz, with its ring.
+struct Pulse
+{
+    float process (float phase, float f, float width)
+    {
+        return osc.process (&ring, 1, phase, f, width, 44100.0f, 1.0f / 44100.0f);
+    }
+
+    BlepPulseOscillator<lanes::Scalar> osc;
+    BlepRing ring;
+};
+
+struct Saw
+{
+    float process (float phase, float inc, float f)
+    {
+        return BlepSawOscillator<lanes::Scalar>::process (&ring, 1, phase, inc, f, 44100.0f);
+    }
+
+    BlepRing ring;
+};
+} // namespace
+
 TEST (BlepTable, StepAnchors)
 {
     const float* t = BlepTable::get();
@@ -20,7 +45,7 @@ TEST (BlepTable, StepAnchors)
 
 TEST (BlepPulseOscillator, FreshOscillatorRisesSixteenSamplesAfterItsEdge)
 {
-    BlepPulseOscillator osc (44100.0f);
+    Pulse osc;
     const float f = 441.0f, inc = f / 44100.0f;
     float phase = 0.0f;
     EXPECT_EQ (osc.process (phase += inc, f, 0.5f), -0.5f);
@@ -52,7 +77,7 @@ TEST (BlepPulseOscillator, WidthKeepsBothPartsOfTheCycle)
     // Width 0 and 1 still leave each part of the cycle at least one sample long.
     for (float width : { 0.0f, 1.0f })
     {
-        BlepPulseOscillator osc (44100.0f);
+        Pulse osc;
         const float f = 1000.0f, inc = f / 44100.0f;
         float phase = 0.0f, low = 0.0f, high = 0.0f;
         for (int i = 0; i < 44100; ++i)
@@ -70,7 +95,7 @@ TEST (BlepPulseOscillator, WidthKeepsBothPartsOfTheCycle)
 
 TEST (BlepSawOscillator, RampsAtTheFrequencyWithBandLimitedDrops)
 {
-    BlepSawOscillator osc (44100.0f);
+    Saw osc;
     const float f = 100.0f, inc = f / 44100.0f;
     float phase = 0.0f, minimum = 0.0f, maximum = 0.0f, previous = 0.0f;
     int drops = 0;
@@ -97,10 +122,10 @@ TEST (BlepSawOscillator, RampsAtTheFrequencyWithBandLimitedDrops)
 
 TEST (NoiseGenerator, SequenceFromSeedOne)
 {
-    NoiseGenerator noise;
+    NoiseGenerator<lanes::Scalar> noise;
     EXPECT_EQ (noise.next(), 16807);
     EXPECT_EQ (noise.next(), 282475249);
     EXPECT_EQ (noise.next(), (std::int32_t) 1622647863);
-    NoiseGenerator unipolar;
+    NoiseGenerator<lanes::Scalar> unipolar;
     EXPECT_FLOAT_EQ (unipolar.nextUnipolar(), 16807.0f / 2147483648.0f);
 }

@@ -85,10 +85,10 @@ TEST_F (VoiceFixture, PortamentoModesDecideRestartGlideAndVelocity)
             render (v, 10);
         }
         EXPECT_FALSE (v.isSilent()) << c.name;
-        const auto stateBefore = v.getEnvelope().state;
+        const auto stateBefore = v.getEnvelopeState();
         const float glideBefore = v.getGlidePitch();
         v.noteOn (72, 0.4f);
-        EXPECT_EQ (v.getEnvelope().state == AdsrState::Attack, c.restarts || stateBefore == AdsrState::Attack)
+        EXPECT_EQ (v.getEnvelopeState() == AdsrState::Attack, c.restarts || stateBefore == AdsrState::Attack)
             << c.name;
         EXPECT_EQ (v.getVelocity(), c.velocityAfter) << c.name;
         EXPECT_EQ (v.getGlidePitch(), c.glideFrom < 0.0f ? glideBefore : c.glideFrom) << c.name;

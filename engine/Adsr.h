@@ -32,7 +32,7 @@ template <typename L> struct Adsr
     I state {}; // an AdsrState
     F timeScale {};
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit)
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (level, other.level);
         visit (state, other.state);

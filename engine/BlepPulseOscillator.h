@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BlepRing.h"
+#include "BlepRings.h"
 #include "Lanes.h"
 
 #include <type_traits>
@@ -13,7 +13,7 @@ template <typename L> struct BlepPulseOscillator
     using F = typename L::F;
     using FMask = typename L::FMask;
 
-    BlepPulseOscillator()
+    KIV_LANE BlepPulseOscillator()
     {
         if constexpr (! lanes::isSlotArray<F>)
             polarity = lanes::splat<F> (1.0f);
@@ -22,12 +22,13 @@ template <typename L> struct BlepPulseOscillator
     // +1 after the wrap edge, -1 after the width edge.
     F polarity {};
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit) { visit (polarity, other.polarity); }
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit) { visit (polarity, other.polarity); }
 
     // p is the caller's phase after this sample's increment, before wrapping
     // (so it may be 1 or more on the wrapping sample); f in Hz; w in 0..1.
-    // rings holds the ring of each of the first count lanes.
-    KIV_LANE F process (BlepRing* rings, int count, F p, F f, F w, F sampleRate, F inverseSampleRate)
+    // rings holds the rings of the group's voices, from slot 0 on; the first
+    // count of them sound.
+    KIV_LANE F process (BlepRings& rings, int count, F p, F f, F w, F sampleRate, F inverseSampleRate)
     {
         using namespace lanes;
         const FMask wrapped = p >= 1.0f;
@@ -44,16 +45,16 @@ template <typename L> struct BlepPulseOscillator
         F fallOffset = (phase - width) / (f / sampleRate);
         fallOffset = select (fallOffset > 1.0f, splat<F> (1.0f), fallOffset);
 
-        F out {};
-        for (int lane = 0; lane < count; ++lane)
+        if (anyLane (wrapped || falls))
         {
-            BlepRing& ring = rings[lane];
-            if (laneOf (wrapped, lane))
-                ring.addStep (laneOf (wrapOffset, lane), 1.0f);
-            if (laneOf (falls, lane))
-                ring.addStep (laneOf (fallOffset, lane), -1.0f);
-            setLane (out, lane, ring.advance());
+            for (int lane = 0; lane < count; ++lane)
+            {
+                if (laneOf (wrapped, lane))
+                    rings.addStep (lane, laneOf (wrapOffset, lane), 1.0f);
+                if (laneOf (falls, lane))
+                    rings.addStep (lane, laneOf (fallOffset, lane), -1.0f);
+            }
         }
-        return out - polarity * 0.5f;
+        return rings.advance<L>() - polarity * 0.5f;
     }
 };

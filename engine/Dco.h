@@ -20,12 +20,12 @@ struct DcoControls
     float noiseLevel;
 };
 
-// The oscillator rings of a group's voices, one array per oscillator.
+// The rings of a bank's oscillators.
 struct DcoRings
 {
-    BlepRing* pulse;
-    BlepRing* saw;
-    BlepRing* sub;
+    BlepRings pulse;
+    BlepRings saw;
+    BlepRings sub;
 };
 
 // A voice's oscillator section: pulse with width modulation, saw, square sub
@@ -33,6 +33,8 @@ struct DcoRings
 template <typename L> struct Dco
 {
     using F = typename L::F;
+
+    KIV_LANE Dco() {}
 
     F sampleRate {};
     F inverseSampleRate {};
@@ -42,7 +44,7 @@ template <typename L> struct Dco
     BlepPulseOscillator<L> sub;
     NoiseGenerator<L> noise;
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit)
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (sampleRate, other.sampleRate);
         visit (inverseSampleRate, other.inverseSampleRate);
@@ -66,10 +68,10 @@ template <typename L> struct Dco
         subPhase = phase * 0.5f + 0.249f;
     }
 
-    // This sample's mix for the first count lanes; pitch in semitones, env the
+    // This sample's mix for the group's voices; pitch in semitones, env the
     // voice's envelope value of this sample. The frequency is a pure function
     // of the total pitch, so it is computed anew rather than compared.
-    KIV_LANE F process (const DcoControls& c, F pitch, F env, DcoRings rings, int count)
+    KIV_LANE F process (const DcoControls& c, F pitch, F env, DcoRings& rings, int count)
     {
         using namespace lanes;
         const F total = c.bend + ((c.lfoPitch + pitch) + c.tuneOffset) + c.transpose;

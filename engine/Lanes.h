@@ -36,6 +36,7 @@ template <typename V, int n> struct Pack
 };
 
 #define KIV_LANE inline __attribute__ ((always_inline))
+#define KIV_LANE_LAMBDA __attribute__ ((always_inline))
 
 // Element-wise operations on packs, with a second operand that is a pack or a
 // scalar of exactly the element type (no silent narrowing of constants).
@@ -338,22 +339,6 @@ template <typename V, int n> KIV_LANE bool anyLane (const Pack<V, n>& m)
     return false;
 }
 
-// The lanes of a group that belong to its first count voices.
-template <typename M> KIV_LANE M firstLanes (int count)
-{
-    if constexpr (std::is_same_v<M, bool>)
-    {
-        return count > 0;
-    }
-    else
-    {
-        M m;
-        for (int lane = 0; lane < (int) (sizeof (M) / sizeof (m.part[0][0])); ++lane)
-            setLane (m, lane, lane < count ? -1 : 0);
-        return m;
-    }
-}
-
 // A group of voices moves between its lanes and its storage with the zip of
 // its lane type: zip (other, visit) calls visit on each field of the value and
 // the same field of other, in one fixed order.
@@ -361,43 +346,21 @@ template <typename L, template <typename> class Fields, int n>
 KIV_LANE Fields<L> loadLanes (const Fields<Slots<n>>& stored, int first)
 {
     Fields<L> lanes;
-    lanes.zip (stored, [first] (auto& lane, auto& slots) { lane = load<std::remove_reference_t<decltype (lane)>> (slots + first); });
+    lanes.zip (stored, [first] (auto& lane, auto& slots) KIV_LANE_LAMBDA
+               { lane = load<std::remove_reference_t<decltype (lane)>> (slots + first); });
     return lanes;
 }
 
-// Stores the lanes of the first count voices of the group; the others keep
-// their stored values.
 template <typename L, template <typename> class Fields, int n>
-KIV_LANE void storeLanes (Fields<L>& lanes, Fields<Slots<n>>& stored, int first, int count)
+KIV_LANE void storeLanes (Fields<L>& lanes, Fields<Slots<n>>& stored, int first)
 {
-    if (count >= L::width)
-    {
-        lanes.zip (stored, [first] (auto& lane, auto& slots) { store (slots + first, lane); });
-        return;
-    }
-    const auto floatMask = firstLanes<typename L::FMask> (count);
-    const auto doubleMask = firstLanes<typename L::DMask> (count);
-    lanes.zip (stored,
-               [first, floatMask, doubleMask] (auto& lane, auto& slots)
-               {
-                   using T = std::remove_reference_t<decltype (lane)>;
-                   const T old = load<T> (slots + first);
-                   if constexpr (sizeof (slots[0]) == 8)
-                       store (slots + first, select (doubleMask, lane, old));
-                   else
-                       store (slots + first, select (floatMask, lane, old));
-               });
+    lanes.zip (stored, [first] (auto& lane, auto& slots) KIV_LANE_LAMBDA { store (slots + first, lane); });
 }
 
-// Exchanges everything two voices hold.
-template <template <typename> class Fields, int n> void swapSlots (Fields<Slots<n>>& stored, int a, int b)
+// Copies everything voice from of one storage holds to voice to of another.
+template <template <typename> class Fields, int n, int m>
+void copyVoice (Fields<Slots<n>>& target, int to, const Fields<Slots<m>>& source, int from)
 {
-    stored.zip (stored,
-                [a, b] (auto& slots, auto&)
-                {
-                    const auto t = slots[a];
-                    slots[a] = slots[b];
-                    slots[b] = t;
-                });
+    target.zip (source, [to, from] (auto& t, auto& s) { t[to] = s[from]; });
 }
 } // namespace lanes

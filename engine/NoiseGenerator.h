@@ -14,7 +14,7 @@ template <typename L> struct NoiseGenerator
     using U = typename L::U;
 
     // Storage for many voices starts each voice's generator through one voice's view.
-    NoiseGenerator()
+    KIV_LANE NoiseGenerator()
     {
         if constexpr (! lanes::isSlotArray<U>)
             seed = lanes::splat<U> (1u);
@@ -22,7 +22,7 @@ template <typename L> struct NoiseGenerator
 
     U seed {};
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit) { visit (seed, other.seed); }
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit) { visit (seed, other.seed); }
 
     // Next value as a signed 32-bit integer.
     KIV_LANE I next()

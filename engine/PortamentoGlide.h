@@ -10,7 +10,7 @@ template <typename L> struct PortamentoGlide
 {
     using F = typename L::F;
 
-    PortamentoGlide()
+    KIV_LANE PortamentoGlide()
     {
         if constexpr (! lanes::isSlotArray<F>)
             current = lanes::splat<F> (42.0f);
@@ -19,7 +19,7 @@ template <typename L> struct PortamentoGlide
     F rateScale {};
     F current {}; // the glided pitch, in semitones
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit)
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (rateScale, other.rateScale);
         visit (current, other.current);

@@ -13,7 +13,7 @@ template <typename L> struct VcaGate
     F level {};
     F open {};
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit)
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (riseStep, other.riseStep);
         visit (fallStep, other.fallStep);

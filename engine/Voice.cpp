@@ -144,8 +144,8 @@ void Voice::recoverIfNotFinite()
                           {
                               // As built, at its rate; the drift generator goes on where it was.
                               Vcf<lanes::Scalar> fresh;
-                              fresh.noise = v.vcf.noise;
-                              fresh.setSampleRate (v.vcf.sampleRate);
+                              fresh.drift.noise = v.vcf.drift.noise;
+                              fresh.setSampleRate (v.vcf.drift.sampleRate);
                               v.vcf = fresh;
                           }
                           if (! (std::isfinite (v.highPassInput) && std::isfinite (v.highPassOutput)))
@@ -160,17 +160,8 @@ void Voice::reset()
     bank.changeVoice (bankIndex, [] (VoiceBank::OneVoice& v) { v.envelope.level = 0.0; });
 }
 
-void Voice::prepareSample()
+void Voice::prepareSample (const SharedVoiceControls& shared)
 {
-    VoiceControls<lanes::Scalar> c;
-    c.keyDown = keyDown ? -1 : 0;
-    c.sustained = sustained ? -1 : 0;
-    c.attackFactor = tuning->attackFactor;
-    c.decayFactor = tuning->decayFactor;
-    c.releaseFactor = tuning->releaseFactor;
-    c.detuneOffset = tuning->detuneOffset;
-    c.cutoffOffset = tuning->cutoffOffset;
-
     if (bank.isSounding (bankIndex))
     {
         // Every sounding voice steps the one smoother, in voice order.
@@ -181,17 +172,27 @@ void Voice::prepareSample()
             params->cutoffSmootherPrimed ? (target + smoother.weight * smoother.value) * smoother.gain : target;
         params->cutoffSmootherPrimed = true;
         smoother.value = y;
-        c.smoothedCutoff = y;
+        bank.setControls (bankIndex, keyDown, sustained, *tuning, y);
     }
-    bank.setControls (bankIndex, c);
+    else if (bank.envelopeRuns (bankIndex))
+    {
+        VoiceControls<lanes::Scalar> c;
+        c.keyDown = keyDown ? -1 : 0;
+        c.sustained = sustained ? -1 : 0;
+        c.attackFactor = tuning->attackFactor;
+        c.decayFactor = tuning->decayFactor;
+        c.releaseFactor = tuning->releaseFactor;
+        bank.tickSilentEnvelope (bankIndex, c, shared);
+    }
 }
 
 void Voice::render (float& left, float& right)
 {
     if (! bank.hasWork())
         return;
-    prepareSample();
-    bank.render (SharedVoiceControls (*params));
+    const SharedVoiceControls shared (*params);
+    prepareSample (shared);
+    bank.render (shared);
     float out;
     if (bank.getOutput (bankIndex, out))
     {

@@ -27,10 +27,10 @@ public:
     // longer finite.
     void recoverIfNotFinite();
 
-    // Writes this voice's controls for the coming sample into its bank and
-    // steps the shared cutoff smoother when the voice sounds; the voices of a
-    // pool do this in voice order.
-    void prepareSample();
+    // Before each sample, in voice order within a pool: a sounding voice steps
+    // the shared cutoff smoother and hands its controls to its bank; a silent
+    // one steps its envelope while that still runs.
+    void prepareSample (const SharedVoiceControls& shared);
 
     // Renders a voice that has a bank of its own and adds its sample to both
     // accumulators.

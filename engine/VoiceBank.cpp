@@ -1,6 +1,6 @@
 #include "VoiceBank.h"
 
-#include <utility>
+#include <initializer_list>
 
 namespace
 {
@@ -9,124 +9,166 @@ using namespace lanes;
 template <typename L>
 KIV_LANE void renderGroup (VoiceBank::Storage& s, const SharedVoiceControls& shared, int numSounding)
 {
-    auto voices = loadLanes<L> (s.voices, 0);
-    auto controls = loadLanes<L> (s.controls, 0);
-    const auto out = voices.render (shared, controls, { s.pulseRings, s.sawRings, s.subRings }, numSounding);
-    storeLanes (voices, s.voices, 0, numSounding);
-    store (s.outputs, out);
+    store (s.outputs, VoiceLanes<L>::render (s.voices, s.rings, s.scratch, numSounding, shared, s.controls));
 }
 
-// One voice alone, or the narrowest group that holds every sounding voice:
-// the voices of one group overlap their long division chains.
-template <typename Narrow, typename Middle, typename Wide>
-KIV_LANE void renderSounding (VoiceBank::Storage& s, const SharedVoiceControls& shared, int numSounding)
-{
-    static_assert (Wide::width == VoiceBank::numSlots);
-    if (numSounding == 1)
-        renderGroup<Scalar> (s, shared, numSounding);
-    else if (numSounding <= Narrow::width)
-        renderGroup<Narrow> (s, shared, numSounding);
-    else if (numSounding <= Middle::width)
-        renderGroup<Middle> (s, shared, numSounding);
-    else
-        renderGroup<Wide> (s, shared, numSounding);
-}
+// Each group width as a function of its own, so that each gets registers of
+// its own; index 0 renders one voice alone, index k a group of k registers.
+#define KIV_RENDERER(name, isa, group)                                                                            \
+    __attribute__ ((target (isa), noinline)) void name (VoiceBank::Storage& s, const SharedVoiceControls& shared, \
+                                                           int numSounding)                                        \
+    {                                                                                                              \
+        renderGroup<group> (s, shared, numSounding);                                                               \
+    }
 
-__attribute__ ((target ("avx512f,avx512vl,avx512dq"))) void renderAvx512 (VoiceBank::Storage& s,
-                                                                          const SharedVoiceControls& shared,
-                                                                          int numSounding)
-{
-    renderSounding<Group<4, 1>, Group<8, 1>, Group<8, 2>> (s, shared, numSounding);
-}
+using Avx512By4 = Group<4, 1>;
+using Avx512By8 = Group<8, 1>;
+using Avx512By12 = Group<4, 3>;
+using Avx512By16 = Group<8, 2>;
+using Avx2By4 = Group<4, 1>;
+using Avx2By8 = Group<4, 2>;
+using Avx2By12 = Group<4, 3>;
+using Avx2By16 = Group<4, 4>;
+using BaselineBy4 = Group<2, 2>;
+using BaselineBy8 = Group<2, 4>;
+using BaselineBy12 = Group<2, 6>;
+using BaselineBy16 = Group<2, 8>;
 
-__attribute__ ((target ("avx2"))) void renderAvx2 (VoiceBank::Storage& s, const SharedVoiceControls& shared,
-                                                   int numSounding)
-{
-    renderSounding<Group<4, 1>, Group<4, 2>, Group<4, 4>> (s, shared, numSounding);
-}
+#define KIV_AVX512 "avx512f,avx512vl,avx512dq"
+KIV_RENDERER (avx512Alone, KIV_AVX512, Scalar)
+KIV_RENDERER (avx512By4, KIV_AVX512, Avx512By4)
+KIV_RENDERER (avx512By8, KIV_AVX512, Avx512By8)
+KIV_RENDERER (avx512By12, KIV_AVX512, Avx512By12)
+KIV_RENDERER (avx512By16, KIV_AVX512, Avx512By16)
+KIV_RENDERER (avx2Alone, "avx2", Scalar)
+KIV_RENDERER (avx2By4, "avx2", Avx2By4)
+KIV_RENDERER (avx2By8, "avx2", Avx2By8)
+KIV_RENDERER (avx2By12, "avx2", Avx2By12)
+KIV_RENDERER (avx2By16, "avx2", Avx2By16)
+KIV_RENDERER (baselineAlone, "sse2", Scalar)
+KIV_RENDERER (baselineBy4, "sse2", BaselineBy4)
+KIV_RENDERER (baselineBy8, "sse2", BaselineBy8)
+KIV_RENDERER (baselineBy12, "sse2", BaselineBy12)
+KIV_RENDERER (baselineBy16, "sse2", BaselineBy16)
+#undef KIV_AVX512
+#undef KIV_RENDERER
 
-void renderBaseline (VoiceBank::Storage& s, const SharedVoiceControls& shared, int numSounding)
+// The renderer for every number of sounding voices.
+struct Renderers
 {
-    renderSounding<Group<2, 2>, Group<2, 4>, Group<2, 8>> (s, shared, numSounding);
-}
+    int groupStep;
+    VoiceBank::Renderer forGroups[5];
+};
+
+const Renderers avx512Renderers { 4, { avx512Alone, avx512By4, avx512By8, avx512By12, avx512By16 } };
+const Renderers avx2Renderers { 4, { avx2Alone, avx2By4, avx2By8, avx2By12, avx2By16 } };
+const Renderers baselineRenderers { 4, { baselineAlone, baselineBy4, baselineBy8, baselineBy12, baselineBy16 } };
 } // namespace
 
 VoiceBank::VoiceBank (int voices, InstructionSet requested)
     : numVoices (voices), instructions (LaneInstructions::choose (requested))
 {
-    renderer = instructions == InstructionSet::avx512 ? renderAvx512
-               : instructions == InstructionSet::avx2 ? renderAvx2
-                                                      : renderBaseline;
-    for (int slot = 0; slot < numSlots; ++slot)
+    const Renderers& all = instructions == InstructionSet::avx512 ? avx512Renderers
+                           : instructions == InstructionSet::avx2 ? avx2Renderers
+                                                                  : baselineRenderers;
+    for (int count = 1; count <= numSlots; ++count)
+        renderers[count] = all.forGroups[count == 1 ? 0 : (count + all.groupStep - 1) / all.groupStep];
+
+    for (int voice = 0; voice < maxVoices; ++voice)
     {
-        voiceInSlot[slot] = slot;
-        if (slot < maxVoices)
-            slotOfVoice[slot] = slot;
+        slotOfVoice[voice] = -1;
         // Each voice starts from the one-voice defaults (generators seeded, and so on).
         OneVoice fresh;
-        storeLanes (fresh, storage.voices, slot, 1);
+        storeLanes (fresh, storage.parked, voice);
     }
+    for (int& voice : voiceInSlot)
+        voice = -1;
 }
 
 VoiceBank::OneVoice VoiceBank::getVoice (int voice) const
 {
-    return loadLanes<Scalar> (storage.voices, slotOfVoice[voice]);
+    const int slot = slotOfVoice[voice];
+    return slot >= 0 ? loadLanes<Scalar> (storage.voices, slot) : loadLanes<Scalar> (storage.parked, voice);
 }
 
 void VoiceBank::setVoice (int voice, const OneVoice& v)
 {
     OneVoice copy = v;
-    storeLanes (copy, storage.voices, slotOfVoice[voice], 1);
-
-    // A voice that starts or stops sounding moves to the edge of the sounding slots.
     const int slot = slotOfVoice[voice];
-    if (! isSilent (voice) && slot >= numSounding)
-        moveToSlot (voice, numSounding++);
-    else if (isSilent (voice) && slot < numSounding)
-        moveToSlot (voice, --numSounding);
-    if (isSilent (voice) && v.envelope.state != Adsr<Scalar>::idle)
-        silentEnvelopesRun = true;
+    if (slot >= 0)
+        storeLanes (copy, storage.voices, slot);
+    else
+        storeLanes (copy, storage.parked, voice);
+
+    if (! isSilent (voice) && ! isSounding (voice))
+        startSounding (voice);
+    else if (isSilent (voice) && isSounding (voice))
+        stopSounding (voice);
+    else if (! isSounding (voice))
+        noteEnvelope (voice);
 }
 
-bool VoiceBank::isSilent (int voice) const
+void VoiceBank::startSounding (int voice)
 {
-    const int slot = slotOfVoice[voice];
-    const auto& gate = storage.voices.gate;
-    return gate.open[slot] == 0.0f && ! (gate.level[slot] > 0.0f);
-}
-
-void VoiceBank::setControls (int voice, VoiceControls<Scalar> controls)
-{
-    storeLanes (controls, storage.controls, slotOfVoice[voice], 1);
-}
-
-void VoiceBank::moveToSlot (int voice, int slot)
-{
-    const int from = slotOfVoice[voice];
-    if (from == slot)
-        return;
-    const int other = voiceInSlot[slot];
-    swapSlots (storage.voices, from, slot);
-    std::swap (storage.pulseRings[from], storage.pulseRings[slot]);
-    std::swap (storage.sawRings[from], storage.sawRings[slot]);
-    std::swap (storage.subRings[from], storage.subRings[slot]);
-    voiceInSlot[slot] = voice;
-    voiceInSlot[from] = other;
+    const int slot = numSounding++;
+    copyVoice (storage.voices, slot, storage.parked, voice);
+    for (auto* rings : { &storage.rings.pulse, &storage.rings.saw, &storage.rings.sub })
+        rings->join (slot, voice);
     slotOfVoice[voice] = slot;
-    if (other < maxVoices)
-        slotOfVoice[other] = from;
+    voiceInSlot[slot] = voice;
+    runningEnvelopes &= ~(1u << voice);
+}
+
+void VoiceBank::stopSounding (int voice)
+{
+    const int slot = slotOfVoice[voice];
+    copyVoice (storage.parked, voice, storage.voices, slot);
+    for (auto* rings : { &storage.rings.pulse, &storage.rings.saw, &storage.rings.sub })
+        rings->leave (slot, voice);
+    slotOfVoice[voice] = -1;
+    voiceInSlot[slot] = -1;
+
+    // The last sounding voice fills the gap.
+    const int last = --numSounding;
+    if (slot != last)
+    {
+        const int moved = voiceInSlot[last];
+        copyVoice (storage.voices, slot, storage.voices, last);
+        for (auto* rings : { &storage.rings.pulse, &storage.rings.saw, &storage.rings.sub })
+            rings->move (last, slot);
+        slotOfVoice[moved] = slot;
+        voiceInSlot[slot] = moved;
+        voiceInSlot[last] = -1;
+    }
+    noteEnvelope (voice);
+}
+
+void VoiceBank::noteEnvelope (int voice)
+{
+    if (storage.parked.envelope.state[voice] != Adsr<Scalar>::idle)
+        runningEnvelopes |= 1u << voice;
+    else
+        runningEnvelopes &= ~(1u << voice);
+}
+
+void VoiceBank::tickSilentEnvelope (int voice, const VoiceControls<Scalar>& controls,
+                                    const SharedVoiceControls& shared)
+{
+    auto& parked = storage.parked;
+    auto envelope = loadLanes<Scalar> (parked.envelope, voice);
+    OneVoice::tickEnvelope (envelope, parked.attackSpread[voice], parked.decaySpread[voice],
+                            parked.releaseSpread[voice], shared, controls);
+    storeLanes (envelope, parked.envelope, voice);
+    noteEnvelope (voice);
 }
 
 void VoiceBank::render (const SharedVoiceControls& shared)
 {
-    if (silentEnvelopesRun)
-        tickSilentEnvelopes (shared);
-
     renderedVoices = 0;
     if (numSounding == 0)
         return;
 
-    renderer (storage, shared, numSounding);
+    renderers[numSounding](storage, shared, numSounding);
 
     for (int slot = 0; slot < numSounding; ++slot)
     {
@@ -135,41 +177,11 @@ void VoiceBank::render (const SharedVoiceControls& shared)
         renderedVoices |= 1u << voice;
     }
 
-    // Voices that fell silent leave the sounding slots.
+    // Voices that fell silent park.
     for (int slot = numSounding - 1; slot >= 0; --slot)
     {
         const int voice = voiceInSlot[slot];
         if (isSilent (voice))
-        {
-            moveToSlot (voice, --numSounding);
-            if (storage.voices.envelope.state[slotOfVoice[voice]] != Adsr<Scalar>::idle)
-                silentEnvelopesRun = true;
-        }
+            stopSounding (voice);
     }
-}
-
-void VoiceBank::tickSilentEnvelopes (const SharedVoiceControls& shared)
-{
-    auto& voices = storage.voices;
-    bool running = false;
-    for (int slot = numSounding; slot < numVoices; ++slot)
-    {
-        if (voices.envelope.state[slot] == Adsr<Scalar>::idle)
-            continue;
-        auto envelope = loadLanes<Scalar> (voices.envelope, slot);
-        const auto controls = loadLanes<Scalar> (storage.controls, slot);
-        OneVoice::tickEnvelope (envelope, voices.attackSpread[slot], voices.decaySpread[slot],
-                                voices.releaseSpread[slot], shared, controls);
-        storeLanes (envelope, voices.envelope, slot, 1);
-        running = running || envelope.state != Adsr<Scalar>::idle;
-    }
-    silentEnvelopesRun = running;
-}
-
-bool VoiceBank::getOutput (int voice, float& output) const
-{
-    if ((renderedVoices & (1u << voice)) == 0)
-        return false;
-    output = outputOfVoice[voice];
-    return true;
 }

@@ -2,21 +2,22 @@
 
 #include "LaneInstructions.h"
 #include "VoiceLanes.h"
+#include "VoiceTuning.h"
 
 #include <cstdint>
 
 // The state of up to twelve voices, rendered side by side. The sounding
-// voices always occupy the first slots, so one group of lanes just wide enough
-// for them renders them all at once and silent voices cost nothing; a voice
-// that starts or stops sounding changes slots with another, taking everything
-// it holds along. Every voice gets exactly the result it would get alone.
+// voices occupy the first slots, so one group of lanes just wide enough for
+// them renders them all at once; the lanes beyond hold no voice. A silent
+// voice parks its state apart and costs nothing but, while its envelope still
+// runs, one envelope step per sample. Every voice gets exactly the result it
+// would get alone.
 class VoiceBank
 {
 public:
     static constexpr int maxVoices = 12;
     static constexpr int numSlots = 16; // the widest group of lanes
 
-    using Slots = lanes::Slots<numSlots>;
     using OneVoice = VoiceLanes<lanes::Scalar>;
 
     VoiceBank (int numVoices, InstructionSet instructions = InstructionSet::best);
@@ -36,48 +37,77 @@ public:
         setVoice (voice, v);
     }
 
-    bool isSilent (int voice) const;
-    bool isSounding (int voice) const { return slotOfVoice[voice] < numSounding; }
+    bool isSilent (int voice) const
+    {
+        const auto& gate = slotOfVoice[voice] >= 0 ? storage.voices.gate : storage.parked.gate;
+        const int i = slotOfVoice[voice] >= 0 ? slotOfVoice[voice] : voice;
+        return gate.open[i] == 0.0f && ! (gate.level[i] > 0.0f);
+    }
+
+    bool isSounding (int voice) const { return slotOfVoice[voice] >= 0; }
 
     // True while some voice sounds or a silent voice's envelope still runs.
-    bool hasWork() const { return numSounding > 0 || silentEnvelopesRun; }
+    bool hasWork() const { return numSounding > 0 || runningEnvelopes != 0; }
 
-    // A voice's controls for the coming sample.
-    void setControls (int voice, VoiceControls<lanes::Scalar> controls);
+    // A sounding voice's controls for the coming sample.
+    void setControls (int voice, bool keyDown, bool sustained, const VoiceTuning& tuning, float smoothedCutoff)
+    {
+        const int slot = slotOfVoice[voice];
+        auto& c = storage.controls;
+        c.keyDown[slot] = keyDown ? -1 : 0;
+        c.sustained[slot] = sustained ? -1 : 0;
+        c.smoothedCutoff[slot] = smoothedCutoff;
+        c.attackFactor[slot] = tuning.attackFactor;
+        c.decayFactor[slot] = tuning.decayFactor;
+        c.releaseFactor[slot] = tuning.releaseFactor;
+        c.detuneOffset[slot] = tuning.detuneOffset;
+        c.cutoffOffset[slot] = tuning.cutoffOffset;
+    }
 
-    // One sample of every voice: sounding voices are rendered, the envelopes
-    // of silent ones step on.
+    // A silent voice whose envelope still runs steps it on, once per sample.
+    bool envelopeRuns (int voice) const { return (runningEnvelopes & (1u << voice)) != 0; }
+    void tickSilentEnvelope (int voice, const VoiceControls<lanes::Scalar>& controls,
+                             const SharedVoiceControls& shared);
+
+    // One sample of every sounding voice.
     void render (const SharedVoiceControls& shared);
 
     // The last sample's output of a voice; false when it was silent.
-    bool getOutput (int voice, float& output) const;
+    bool getOutput (int voice, float& output) const
+    {
+        if ((renderedVoices & (1u << voice)) == 0)
+            return false;
+        output = outputOfVoice[voice];
+        return true;
+    }
 
-    // The storage the rendering code works on.
+    // What the rendering code works on, and the code for a number of sounding voices.
     struct Storage
     {
-        VoiceLanes<Slots> voices;
-        VoiceControls<Slots> controls;
-        BlepRing pulseRings[numSlots];
-        BlepRing sawRings[numSlots];
-        BlepRing subRings[numSlots];
+        VoiceLanes<lanes::Slots<numSlots>> voices;
+        VoiceControls<lanes::Slots<numSlots>> controls;
+        DcoRings rings;
+        VoiceScratch<numSlots> scratch;
         alignas (64) float outputs[numSlots] {};
+        VoiceLanes<lanes::Slots<numSlots>> parked; // by voice
     };
+
+    using Renderer = void (*) (Storage&, const SharedVoiceControls&, int numSounding);
 
 private:
     void setVoice (int voice, const OneVoice& v);
-    void moveToSlot (int voice, int slot);
-    void tickSilentEnvelopes (const SharedVoiceControls& shared);
-
-    using Renderer = void (*) (Storage&, const SharedVoiceControls&, int numSounding);
+    void startSounding (int voice);
+    void stopSounding (int voice);
+    void noteEnvelope (int voice);
 
     Storage storage;
     float outputOfVoice[maxVoices] {};
     std::uint32_t renderedVoices = 0;
-    int slotOfVoice[maxVoices];
+    std::uint32_t runningEnvelopes = 0; // silent voices whose envelope runs
+    int slotOfVoice[maxVoices];         // -1 while parked
     int voiceInSlot[numSlots];
     int numVoices;
     int numSounding = 0;
-    bool silentEnvelopesRun = false;
     InstructionSet instructions;
-    Renderer renderer;
+    Renderer renderers[numSlots + 1] {};
 };

@@ -10,6 +10,8 @@ template <typename L> struct VoiceControls
     using F = typename L::F;
     using I = typename L::I;
 
+    KIV_LANE VoiceControls() {}
+
     I keyDown {};   // -1 or 0 in lanes, true or false for one voice
     I sustained {};
     F smoothedCutoff {};
@@ -19,7 +21,7 @@ template <typename L> struct VoiceControls
     F detuneOffset {};
     F cutoffOffset {};
 
-    template <typename Other, typename Visit> void zip (Other& other, Visit visit)
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (keyDown, other.keyDown);
         visit (sustained, other.sustained);

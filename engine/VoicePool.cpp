@@ -15,46 +15,28 @@ void VoicePool::setSampleRate (float sampleRate)
         v->setSampleRate (sampleRate);
 }
 
-bool VoicePool::anyHeld() const
+bool VoicePool::render (float& left, float& right)
 {
+    if (bank.hasWork())
+    {
+        const SharedVoiceControls shared (*params);
+        for (auto& v : voices)
+            v->prepareSample (shared);
+        bank.render (shared);
+
+        for (int i = 0; i < numVoices; ++i)
+        {
+            float out;
+            if (bank.getOutput (i, out))
+            {
+                left += out;
+                right += out;
+            }
+        }
+    }
+
     for (const auto& v : voices)
         if (v->isHeld())
             return true;
     return false;
-}
-
-bool VoicePool::render (float& left, float& right)
-{
-    if (! bank.hasWork())
-        return anyHeld();
-
-    for (auto& v : voices)
-        v->prepareSample();
-    bank.render (SharedVoiceControls (*params));
-
-    for (int i = 0; i < numVoices; ++i)
-    {
-        float out;
-        if (bank.getOutput (i, out))
-        {
-            left += out;
-            right += out;
-        }
-    }
-    return anyHeld();
-}
-
-bool VoicePool::render (float* outputs)
-{
-    for (int i = 0; i < numVoices; ++i)
-        outputs[i] = 0.0f;
-    if (bank.hasWork())
-    {
-        for (auto& v : voices)
-            v->prepareSample();
-        bank.render (SharedVoiceControls (*params));
-        for (int i = 0; i < numVoices; ++i)
-            bank.getOutput (i, outputs[i]);
-    }
-    return anyHeld();
 }

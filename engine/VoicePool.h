@@ -21,11 +21,9 @@ public:
 
     void setSampleRate (float sampleRate);
 
-    // Adds every sounding voice to both accumulators; true while a voice is held.
+    // Adds every sounding voice to both accumulators (each voice's own sample
+    // stays readable in the bank); true while a voice is held.
     bool render (float& left, float& right);
-
-    // Renders one sample without summing: each voice's output, 0 where silent.
-    bool render (float* outputs);
 
     Voice& operator[] (int index) { return *voices[index]; }
     const Voice& operator[] (int index) const { return *voices[index]; }
@@ -33,8 +31,6 @@ public:
     const VoiceBank& getBank() const { return bank; }
 
 private:
-    bool anyHeld() const;
-
     EngineParameters* params;
     VoiceBank bank;
     std::unique_ptr<Voice> voices[numVoices];

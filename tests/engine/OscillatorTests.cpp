@@ -14,21 +14,22 @@ struct Pulse
 {
     float process (float phase, float f, float width)
     {
-        return osc.process (&ring, 1, phase, f, width, 44100.0f, 1.0f / 44100.0f);
+        return osc.process (rings, 1, phase, f, width, 44100.0f, 1.0f / 44100.0f);
     }
 
     BlepPulseOscillator<lanes::Scalar> osc;
-    BlepRing ring;
+    BlepRings rings;
 };
 
 struct Saw
 {
     float process (float phase, float inc, float f)
     {
-        return BlepSawOscillator<lanes::Scalar>::process (&ring, 1, phase, inc, f, 44100.0f);
+        return BlepSawOscillator<lanes::Scalar>::process (rings, 1, phase, inc, f,
+                                                          44100.0f);
     }
 
-    BlepRing ring;
+    BlepRings rings;
 };
 } // namespace
 

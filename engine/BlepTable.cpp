@@ -26,10 +26,31 @@ std::array<float, BlepTable::length> buildTable()
         table[(size_t) i] = (float) (sums[(size_t) i] / sum);
     return table;
 }
+
+struct Rows
+{
+    float row[BlepTable::numRows][BlepTable::ringLength] {};
+};
+
+Rows buildRows (const float* table)
+{
+    Rows rows;
+    for (int r = 0; r < BlepTable::numRows; ++r)
+        for (int i = 0; i < BlepTable::ringLength; ++i)
+            if (r + BlepTable::subSteps * i < BlepTable::length)
+                rows.row[r][i] = table[r + BlepTable::subSteps * i];
+    return rows;
+}
 } // namespace
 
 const float* BlepTable::get()
 {
     static const auto table = buildTable();
     return table.data();
+}
+
+const float (*BlepTable::getRows())[BlepTable::ringLength]
+{
+    static const auto rows = buildRows (get());
+    return rows.row;
 }

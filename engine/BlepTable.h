@@ -10,4 +10,11 @@ public:
     static constexpr int length = subSteps * ringLength;
 
     static const float* get();
+
+    // The same step read at every offset: row r holds the entries r, r + 128,
+    // r + 256, ... (one per sample of the ring), for r from 0 to 129, so that
+    // one offset's entries and the next offset's lie side by side. Entries
+    // past the end of the table read as 0.
+    static constexpr int numRows = subSteps + 2;
+    static const float (*getRows())[ringLength];
 };

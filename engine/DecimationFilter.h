@@ -13,8 +13,8 @@ template <typename L> struct DecimationFilter
 
     template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
-        for (int stage = 0; stage < 3; ++stage)
-            for (int m = 0; m < 4; ++m)
+        _Pragma ("GCC unroll 16") for (int stage = 0; stage < 3; ++stage)
+            _Pragma ("GCC unroll 16") for (int m = 0; m < 4; ++m)
                 visit (memory[stage][m], other.memory[stage][m]);
     }
 
@@ -22,7 +22,7 @@ template <typename L> struct DecimationFilter
     KIV_LANE F process (const D (&subSamples)[4])
     {
         F out {};
-        for (int sub = 0; sub < 4; ++sub)
+        _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub)
             out = filter (lanes::convert<F> (subSamples[sub]));
         return out;
     }
@@ -39,7 +39,7 @@ private:
             { 0.14321405f, -0.009697184f, 0.14321405f, 1.3053852f, -0.6577698f },
             { 0.14321405f, 0.20947069f, 0.14321405f, 1.338653f, -0.4805759f },
         };
-        for (int stage = 0; stage < 3; ++stage)
+        _Pragma ("GCC unroll 16") for (int stage = 0; stage < 3; ++stage)
         {
             const auto& c = biquads[stage];
             F* m = memory[stage];

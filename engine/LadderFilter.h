@@ -15,7 +15,7 @@ template <typename L> struct LadderFilter
     template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (previousInput, other.previousInput);
-        for (int i = 0; i < 4; ++i)
+        _Pragma ("GCC unroll 16") for (int i = 0; i < 4; ++i)
             visit (stages[i], other.stages[i]);
     }
 
@@ -32,7 +32,7 @@ template <typename L> struct LadderFilter
     // output of each sub-sample goes to y.
     KIV_LANE void process (D input, D g, const Feedback& feedback, D (&y)[4])
     {
-        for (int sub = 0; sub < 4; ++sub)
+        _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub)
             y[sub] = step (sub == 0 ? input : D {}, g, feedback.k, feedback.makeUpGain);
     }
 

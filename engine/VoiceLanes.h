@@ -125,7 +125,7 @@ template <typename L> struct VoiceLanes
             ladder.process (convert<D> (load<F> (scratch.input + 0)), load<D> (scratch.coefficient + 0),
                             typename LadderFilter<L>::Feedback (shared.resonance), subSamples);
             storeLanes (ladder, stored.vcf.ladder, 0);
-            for (int sub = 0; sub < 4; ++sub)
+            _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub)
                 store (scratch.subSamples[sub] + 0, subSamples[sub]);
         }
 

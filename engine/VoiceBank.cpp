@@ -66,7 +66,7 @@ const Renderers baselineRenderers { 4, { baselineAlone, baselineBy4, baselineBy8
 } // namespace
 
 VoiceBank::VoiceBank (int voices, InstructionSet requested)
-    : numVoices (voices), instructions (LaneInstructions::choose (requested))
+    : numVoices (voices), pinned (voices == 1), instructions (LaneInstructions::choose (requested))
 {
     const Renderers& all = instructions == InstructionSet::avx512 ? avx512Renderers
                            : instructions == InstructionSet::avx2 ? avx2Renderers
@@ -74,31 +74,33 @@ VoiceBank::VoiceBank (int voices, InstructionSet requested)
     for (int count = 1; count <= numSlots; ++count)
         renderers[count] = all.forGroups[count == 1 ? 0 : (count + all.groupStep - 1) / all.groupStep];
 
-    for (int voice = 0; voice < maxVoices; ++voice)
-    {
-        slotOfVoice[voice] = -1;
-        // Each voice starts from the one-voice defaults (generators seeded, and so on).
-        OneVoice fresh;
-        storeLanes (fresh, storage.parked, voice);
-    }
     for (int& voice : voiceInSlot)
         voice = -1;
+    for (int voice = 0; voice < maxVoices; ++voice)
+        slotOfVoice[voice] = -1;
+    if (pinned)
+    {
+        slotOfVoice[0] = 0;
+        voiceInSlot[0] = 0;
+    }
+
+    // Each voice starts from the one-voice defaults (generators seeded, and so on).
+    for (int voice = 0; voice < maxVoices; ++voice)
+    {
+        OneVoice fresh;
+        storeLanes (fresh, home (voice), indexAtHome (voice));
+    }
 }
 
 VoiceBank::OneVoice VoiceBank::getVoice (int voice) const
 {
-    const int slot = slotOfVoice[voice];
-    return slot >= 0 ? loadLanes<Scalar> (storage.voices, slot) : loadLanes<Scalar> (storage.parked, voice);
+    return loadLanes<Scalar> (home (voice), indexAtHome (voice));
 }
 
 void VoiceBank::setVoice (int voice, const OneVoice& v)
 {
     OneVoice copy = v;
-    const int slot = slotOfVoice[voice];
-    if (slot >= 0)
-        storeLanes (copy, storage.voices, slot);
-    else
-        storeLanes (copy, storage.parked, voice);
+    storeLanes (copy, home (voice), indexAtHome (voice));
 
     if (! isSilent (voice) && ! isSounding (voice))
         startSounding (voice);
@@ -110,17 +112,32 @@ void VoiceBank::setVoice (int voice, const OneVoice& v)
 
 void VoiceBank::startSounding (int voice)
 {
+    soundingVoices |= 1u << voice;
+    runningEnvelopes &= ~(1u << voice);
+    if (pinned)
+    {
+        numSounding = 1;
+        return;
+    }
+
     const int slot = numSounding++;
     copyVoice (storage.voices, slot, storage.parked, voice);
     for (auto* rings : { &storage.rings.pulse, &storage.rings.saw, &storage.rings.sub })
         rings->join (slot, voice);
     slotOfVoice[voice] = slot;
     voiceInSlot[slot] = voice;
-    runningEnvelopes &= ~(1u << voice);
 }
 
 void VoiceBank::stopSounding (int voice)
 {
+    soundingVoices &= ~(1u << voice);
+    if (pinned)
+    {
+        numSounding = 0;
+        noteEnvelope (voice);
+        return;
+    }
+
     const int slot = slotOfVoice[voice];
     copyVoice (storage.parked, voice, storage.voices, slot);
     for (auto* rings : { &storage.rings.pulse, &storage.rings.saw, &storage.rings.sub })
@@ -145,7 +162,7 @@ void VoiceBank::stopSounding (int voice)
 
 void VoiceBank::noteEnvelope (int voice)
 {
-    if (storage.parked.envelope.state[voice] != Adsr<Scalar>::idle)
+    if (home (voice).envelope.state[indexAtHome (voice)] != Adsr<Scalar>::idle)
         runningEnvelopes |= 1u << voice;
     else
         runningEnvelopes &= ~(1u << voice);
@@ -154,11 +171,11 @@ void VoiceBank::noteEnvelope (int voice)
 void VoiceBank::tickSilentEnvelope (int voice, const VoiceControls<Scalar>& controls,
                                     const SharedVoiceControls& shared)
 {
-    auto& parked = storage.parked;
-    auto envelope = loadLanes<Scalar> (parked.envelope, voice);
-    OneVoice::tickEnvelope (envelope, parked.attackSpread[voice], parked.decaySpread[voice],
-                            parked.releaseSpread[voice], shared, controls);
-    storeLanes (envelope, parked.envelope, voice);
+    auto& at = home (voice);
+    const int i = indexAtHome (voice);
+    auto envelope = loadLanes<Scalar> (at.envelope, i);
+    OneVoice::tickEnvelope (envelope, at.attackSpread[i], at.decaySpread[i], at.releaseSpread[i], shared, controls);
+    storeLanes (envelope, at.envelope, i);
     noteEnvelope (voice);
 }
 

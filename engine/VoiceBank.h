@@ -10,8 +10,9 @@
 // voices occupy the first slots, so one group of lanes just wide enough for
 // them renders them all at once; the lanes beyond hold no voice. A silent
 // voice parks its state apart and costs nothing but, while its envelope still
-// runs, one envelope step per sample. Every voice gets exactly the result it
-// would get alone.
+// runs, one envelope step per sample. A bank of one voice keeps it in its slot
+// (the plain one-voice form that tests compare the others with). Every voice
+// gets exactly the result it would get alone.
 class VoiceBank
 {
 public:
@@ -39,12 +40,12 @@ public:
 
     bool isSilent (int voice) const
     {
-        const auto& gate = slotOfVoice[voice] >= 0 ? storage.voices.gate : storage.parked.gate;
-        const int i = slotOfVoice[voice] >= 0 ? slotOfVoice[voice] : voice;
+        const auto& gate = home (voice).gate;
+        const int i = indexAtHome (voice);
         return gate.open[i] == 0.0f && ! (gate.level[i] > 0.0f);
     }
 
-    bool isSounding (int voice) const { return slotOfVoice[voice] >= 0; }
+    bool isSounding (int voice) const { return (soundingVoices & (1u << voice)) != 0; }
 
     // True while some voice sounds or a silent voice's envelope still runs.
     bool hasWork() const { return numSounding > 0 || runningEnvelopes != 0; }
@@ -95,6 +96,12 @@ public:
     using Renderer = void (*) (Storage&, const SharedVoiceControls&, int numSounding);
 
 private:
+    // Where a voice's state is: its slot, or its parking place.
+    using Slots = VoiceLanes<lanes::Slots<numSlots>>;
+    const Slots& home (int voice) const { return slotOfVoice[voice] >= 0 ? storage.voices : storage.parked; }
+    Slots& home (int voice) { return slotOfVoice[voice] >= 0 ? storage.voices : storage.parked; }
+    int indexAtHome (int voice) const { return slotOfVoice[voice] >= 0 ? slotOfVoice[voice] : voice; }
+
     void setVoice (int voice, const OneVoice& v);
     void startSounding (int voice);
     void stopSounding (int voice);
@@ -103,10 +110,12 @@ private:
     Storage storage;
     float outputOfVoice[maxVoices] {};
     std::uint32_t renderedVoices = 0;
+    std::uint32_t soundingVoices = 0;
     std::uint32_t runningEnvelopes = 0; // silent voices whose envelope runs
     int slotOfVoice[maxVoices];         // -1 while parked
     int voiceInSlot[numSlots];
     int numVoices;
+    bool pinned; // one voice, always in slot 0
     int numSounding = 0;
     InstructionSet instructions;
     Renderer renderers[numSlots + 1] {};

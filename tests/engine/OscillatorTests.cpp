@@ -1,5 +1,6 @@
 #include "BlepPulseOscillator.h"
 #include "BlepSawOscillator.h"
+#include "BlepRings.h"
 #include "BlepTable.h"
 #include "NoiseGenerator.h"
 
@@ -42,6 +43,28 @@ TEST (BlepTable, StepAnchors)
     for (const auto& [index, value] : anchors)
         EXPECT_NEAR (t[index], value, 1e-4f) << index;
     EXPECT_EQ (t[4095], 1.0f);
+}
+
+// Each sample of a step's ring is the table interpolated at the step's offset,
+// one table entry per 128; at the largest offsets the last sample falls off
+// the table and stays 0.
+TEST (BlepRings, StepFollowsTheTable)
+{
+    const float* t = BlepTable::get();
+    for (float d : { 0.0f, 0.3f, 0.5f, 126.5f / 128.0f, 127.0f / 128.0f, 127.75f / 128.0f, 1.0f })
+    {
+        BlepRings rings;
+        rings.addStep (0, d, 1.0f);
+        const float position = d * 128.0f;
+        const int j = (int) position;
+        const float fraction = std::fmod (position, 1.0f);
+        for (int i = 1; i < BlepTable::ringLength; ++i)
+        {
+            const int k = j + 128 * i;
+            const float expected = k + 1 < BlepTable::length ? 1.0f - (t[k] + (t[k + 1] - t[k]) * fraction) : 0.0f;
+            EXPECT_EQ (rings.advance<lanes::Scalar>(), expected) << d << " sample " << i;
+        }
+    }
 }
 
 TEST (BlepPulseOscillator, FreshOscillatorRisesSixteenSamplesAfterItsEdge)

@@ -34,7 +34,6 @@ template <typename L> struct BlepPulseOscillator
         const FMask wrapped = p >= 1.0f;
         polarity = select (wrapped, splat<F> (1.0f), polarity);
         const F phase = select (wrapped, p - 1.0f, p);
-        const F wrapOffset = sampleRate / f * (p - 1.0f);
 
         // Keep each half of the cycle at least one sample long.
         const F g = 1.0f - 2.0f * f * inverseSampleRate;
@@ -42,17 +41,22 @@ template <typename L> struct BlepPulseOscillator
 
         const FMask falls = phase >= width && polarity == 1.0f;
         polarity = select (falls, splat<F> (-1.0f), polarity);
-        F fallOffset = (phase - width) / (f / sampleRate);
-        fallOffset = select (fallOffset > 1.0f, splat<F> (1.0f), fallOffset);
 
+        // The edges, rare as they are, one voice at a time.
         if (anyLane (wrapped || falls))
         {
             for (int lane = 0; lane < count; ++lane)
             {
+                const float laneF = laneOf (f, lane), rate = laneOf (sampleRate, lane);
                 if (laneOf (wrapped, lane))
-                    rings.addStep (lane, laneOf (wrapOffset, lane), 1.0f);
+                    rings.addStep (lane, rate / laneF * (laneOf (p, lane) - 1.0f), 1.0f);
                 if (laneOf (falls, lane))
-                    rings.addStep (lane, laneOf (fallOffset, lane), -1.0f);
+                {
+                    float d = (laneOf (phase, lane) - laneOf (width, lane)) / (laneF / rate);
+                    if (d > 1.0f)
+                        d = 1.0f; // the width moved by more than a sample
+                    rings.addStep (lane, d, -1.0f);
+                }
             }
         }
         return rings.advance<L>() - polarity * 0.5f;

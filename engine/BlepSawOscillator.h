@@ -16,12 +16,12 @@ template <typename L> struct BlepSawOscillator
         using namespace lanes;
         const FMask wrapped = p >= 1.0f;
         const F phase = select (wrapped, p - 1.0f, p);
-        const F wrapOffset = sampleRate / f * (p - 1.0f);
 
         if (anyLane (wrapped))
             for (int lane = 0; lane < count; ++lane)
                 if (laneOf (wrapped, lane))
-                    rings.addStep (lane, laneOf (wrapOffset, lane), 1.0f);
+                    rings.addStep (lane, laneOf (sampleRate, lane) / laneOf (f, lane) * (laneOf (p, lane) - 1.0f),
+                                   1.0f);
 
         // The ramp is taken 16 increments back to line up with the delayed step.
         return rings.advance<L>() + phase - 0.5f - 32.0f * inc * 0.5f;

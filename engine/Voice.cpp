@@ -199,4 +199,5 @@ void Voice::render (float& left, float& right)
         left += out;
         right += out;
     }
+    bank.endSample();
 }

@@ -7,18 +7,19 @@ namespace
 using namespace lanes;
 
 template <typename L>
-KIV_LANE void renderGroup (VoiceBank::Storage& s, const SharedVoiceControls& shared, int numSounding)
+KIV_LANE bool renderGroup (VoiceBank::Storage& s, const SharedVoiceControls& shared, int numSounding)
 {
     store (s.outputs, VoiceLanes<L>::render (s.voices, s.rings, s.scratch, numSounding, shared, s.controls));
+    return anyLane (load<typename L::F> (s.voices.gate.open + 0) == 0.0f);
 }
 
 // Each group width as a function of its own, so that each gets registers of
 // its own; index 0 renders one voice alone, index k a group of k registers.
 #define KIV_RENDERER(name, isa, group)                                                                            \
-    __attribute__ ((target (isa), noinline)) void name (VoiceBank::Storage& s, const SharedVoiceControls& shared, \
+    __attribute__ ((target (isa), noinline)) bool name (VoiceBank::Storage& s, const SharedVoiceControls& shared, \
                                                            int numSounding)                                        \
     {                                                                                                              \
-        renderGroup<group> (s, shared, numSounding);                                                               \
+        return renderGroup<group> (s, shared, numSounding);                                                        \
     }
 
 using Avx512By4 = Group<4, 1>;
@@ -151,6 +152,7 @@ void VoiceBank::stopSounding (int voice)
     {
         const int moved = voiceInSlot[last];
         copyVoice (storage.voices, slot, storage.voices, last);
+        storage.outputs[slot] = storage.outputs[last];
         for (auto* rings : { &storage.rings.pulse, &storage.rings.saw, &storage.rings.sub })
             rings->move (last, slot);
         slotOfVoice[moved] = slot;
@@ -179,22 +181,11 @@ void VoiceBank::tickSilentEnvelope (int voice, const VoiceControls<Scalar>& cont
     noteEnvelope (voice);
 }
 
-void VoiceBank::render (const SharedVoiceControls& shared)
+void VoiceBank::endSample()
 {
-    renderedVoices = 0;
-    if (numSounding == 0)
+    if (! someFellSilent)
         return;
-
-    renderers[numSounding](storage, shared, numSounding);
-
-    for (int slot = 0; slot < numSounding; ++slot)
-    {
-        const int voice = voiceInSlot[slot];
-        outputOfVoice[voice] = storage.outputs[slot];
-        renderedVoices |= 1u << voice;
-    }
-
-    // Voices that fell silent park.
+    someFellSilent = false;
     for (int slot = numSounding - 1; slot >= 0; --slot)
     {
         const int voice = voiceInSlot[slot];

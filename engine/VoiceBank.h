@@ -70,17 +70,25 @@ public:
     void tickSilentEnvelope (int voice, const VoiceControls<lanes::Scalar>& controls,
                              const SharedVoiceControls& shared);
 
-    // One sample of every sounding voice.
-    void render (const SharedVoiceControls& shared);
+    // One sample of every sounding voice: render, read each voice's output,
+    // then end the sample, which parks the voices that fell silent.
+    void render (const SharedVoiceControls& shared)
+    {
+        if (numSounding > 0)
+            someFellSilent = renderers[numSounding](storage, shared, numSounding);
+    }
 
-    // The last sample's output of a voice; false when it was silent.
+    // A sounding voice's output of this sample (also after the sample ended);
+    // false when it is silent.
     bool getOutput (int voice, float& output) const
     {
-        if ((renderedVoices & (1u << voice)) == 0)
+        if (! isSounding (voice))
             return false;
-        output = outputOfVoice[voice];
+        output = storage.outputs[slotOfVoice[voice]];
         return true;
     }
+
+    void endSample();
 
     // What the rendering code works on, and the code for a number of sounding voices.
     struct Storage
@@ -93,7 +101,8 @@ public:
         VoiceLanes<lanes::Slots<numSlots>> parked; // by voice
     };
 
-    using Renderer = void (*) (Storage&, const SharedVoiceControls&, int numSounding);
+    // Returns true when a sounding voice may have fallen silent.
+    using Renderer = bool (*) (Storage&, const SharedVoiceControls&, int numSounding);
 
 private:
     // Where a voice's state is: its slot, or its parking place.
@@ -108,8 +117,6 @@ private:
     void noteEnvelope (int voice);
 
     Storage storage;
-    float outputOfVoice[maxVoices] {};
-    std::uint32_t renderedVoices = 0;
     std::uint32_t soundingVoices = 0;
     std::uint32_t runningEnvelopes = 0; // silent voices whose envelope runs
     int slotOfVoice[maxVoices];         // -1 while parked
@@ -117,6 +124,7 @@ private:
     int numVoices;
     bool pinned; // one voice, always in slot 0
     int numSounding = 0;
+    bool someFellSilent = false;
     InstructionSet instructions;
     Renderer renderers[numSlots + 1] {};
 };

@@ -33,6 +33,7 @@ bool VoicePool::render (float& left, float& right)
                 right += out;
             }
         }
+        bank.endSample();
     }
 
     for (const auto& v : voices)

@@ -2,10 +2,10 @@
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-BenchmarkScene::BenchmarkScene (double rate, bool fullLoad)
-    : sampleRate (rate), core (std::make_unique<KivCore>()), arpeggiated (fullLoad)
+BenchmarkScene::BenchmarkScene (const Settings& s)
+    : settings (s), core (std::make_unique<KivCore>()), buffer (2, s.blockSize)
 {
-    core->setRateAndBufferSizeDetails (rate, blockSize);
+    core->setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
     transport.playing = true;
     core->setPlayHead (&transport);
 
@@ -35,7 +35,7 @@ BenchmarkScene::BenchmarkScene (double rate, bool fullLoad)
     for (const auto& [index, value] : sound)
         core->setParameter (index, value);
 
-    if (fullLoad)
+    if (settings.fullLoad)
     {
         const std::pair<int, float> arp[] = { { chorus1enable, 1.0f },  { chorus2enable, 1.0f },
                                               { arpsyncenabled, 1.0f }, { hostsync, 1.0f },
@@ -46,10 +46,10 @@ BenchmarkScene::BenchmarkScene (double rate, bool fullLoad)
             core->setParameter (index, value);
     }
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < settings.notes; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * i, (juce::uint8) 100), i);
     // Let the chord's attack and the arpeggiator's rotation settle.
-    for (int i = 0; i < (int) (rate / blockSize); ++i)
+    for (int i = 0; i < (int) (settings.sampleRate / settings.blockSize); ++i)
         renderBlock();
 }
 
@@ -63,7 +63,7 @@ void BenchmarkScene::renderBlock()
     buffer.clear();
     core->processBlock (buffer, midi);
     midi.clear();
-    transport.advance (blockSize, sampleRate);
+    transport.advance (settings.blockSize, settings.sampleRate);
 }
 
 int BenchmarkScene::countSoundingVoices()
@@ -71,7 +71,8 @@ int BenchmarkScene::countSoundingVoices()
     auto& engine = core->getEngine();
     int sounding = 0;
     for (int i = 0; i < 12; ++i)
-        sounding += ! (arpeggiated ? engine.arpeggiator->getVoice (i) : engine.voiceAllocator->getVoice (i)).isSilent();
+        sounding += ! (settings.fullLoad ? engine.arpeggiator->getVoice (i) : engine.voiceAllocator->getVoice (i))
+                          .isSilent();
     return sounding;
 }
 

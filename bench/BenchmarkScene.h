@@ -6,28 +6,34 @@
 #include <memory>
 
 // A processor set up for a measured load: a sound with every oscillator on,
-// the LFO on pitch and pulse width and a high resonance, a held 12-note chord,
-// and optionally both chorus units and the arpeggiator at its fastest synced
-// rate with hold on.
+// the LFO on pitch and pulse width and a high resonance, a held chord of a
+// number of notes, and for the full load both chorus units and the
+// arpeggiator at its fastest synced rate with hold, over twelve voices.
 class BenchmarkScene
 {
 public:
-    BenchmarkScene (double sampleRate, bool fullLoad);
+    struct Settings
+    {
+        double sampleRate = 48000.0;
+        int notes = 12;
+        bool fullLoad = false;
+        int blockSize = 512;
+    };
+
+    explicit BenchmarkScene (const Settings& settings);
     ~BenchmarkScene();
 
-    // Renders one block of the given size.
+    // Renders one block.
     void renderBlock();
 
     // Sounding voices of the pool in use.
     int countSoundingVoices();
 
-    static constexpr int blockSize = 512;
-    const double sampleRate;
+    const Settings settings;
 
 private:
     std::unique_ptr<KivCore> core;
     TestTransport transport;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    bool arpeggiated;
 };

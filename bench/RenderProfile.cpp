@@ -1,6 +1,7 @@
-// Renders the full-load scene for a number of seconds in one function, so an
-// instruction counter can measure exactly the rendering:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='renderSeconds*' kiv_render_profile 2
+// Renders a scene for a number of seconds in one function, so an instruction
+// counter can measure exactly the rendering:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*renderSeconds*' \
+//       kiv_render_profile 2 [voices|full|silence]
 #include "BenchmarkScene.h"
 
 #include <cstdlib>
@@ -10,7 +11,7 @@ namespace
 {
 __attribute__ ((noinline)) void renderSeconds (BenchmarkScene& scene, double seconds)
 {
-    const int blocks = (int) (seconds * scene.sampleRate / BenchmarkScene::blockSize);
+    const int blocks = (int) (seconds * scene.settings.sampleRate / scene.settings.blockSize);
     for (int i = 0; i < blocks; ++i)
         scene.renderBlock();
 }
@@ -19,9 +20,9 @@ __attribute__ ((noinline)) void renderSeconds (BenchmarkScene& scene, double sec
 int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 2.0;
-    const bool fullLoad = argc > 2 && std::string (argv[2]) == "full";
+    const std::string load = argc > 2 ? argv[2] : "voices";
     juce::ScopedJuceInitialiser_GUI juce;
-    BenchmarkScene scene (48000.0, fullLoad);
+    BenchmarkScene scene ({ 48000.0, load == "silence" ? 0 : 12, load == "full", 512 });
     renderSeconds (scene, seconds);
     std::cout << "rendered " << seconds << " s at 48 kHz, " << scene.countSoundingVoices() << " voices sounding\n";
     return 0;

@@ -29,7 +29,7 @@ void Chorus::clear()
         blocker.clear();
 }
 
-void Chorus::process (float& left, float& right)
+void Chorus::processUnits (float& left, float& right)
 {
     float wetL = 0.0f;
     float wetR = 0.0f;

@@ -47,43 +47,18 @@ float Lfo::nextRandomLevel()
     return ((float) r / 32767.0f - 0.5f) * 2.0f;
 }
 
-float Lfo::tick (int wave)
+void Lfo::wrapPhase()
 {
-    wrapped = false;
     if (phase > 255.0)
     {
         phase -= 255.0;
         if (phase > 255.0)
             phase = std::fmod (phase, 255.0);
-        wrapped = true;
     }
-    else if (! (phase >= 0.0))
+    else
     {
         // Only a negative rate gets here.
         phase = std::isfinite (phase) ? std::fmod (phase, 255.0) + 255.0 : 0.0;
-        wrapped = true;
     }
-
-    const int i = (int) std::floor (phase);
-    const double f = phase - i;
-    phase += increment;
-
-    auto interpolate = [i, f] (const float* table) { return table[i] * (1.0 - f) + table[i + 1] * f; };
-    triangleValue = interpolate (triangleTable);
-
-    switch (wave)
-    {
-        case 0: value = interpolate (sineTable); break;
-        case 1: value = triangleValue; break;
-        case 2: value = interpolate (sawTable); break;
-        case 3: value = interpolate (rectTable); break;
-        default:
-            if (wrapped)
-                sampleAndHoldValue = nextRandomLevel();
-            value = sampleAndHoldValue;
-            break;
-    }
-
-    smoothedValue = (smoothedValue * 19.0 + value) * (double) 0.05f;
-    return (float) smoothedValue;
+    wrapped = true;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "EngineParameters.h"
 #include "Lfo.h"
 
 #include <juce_core/juce_core.h>
 
-class EngineParameters;
+#include <limits>
 
 // The LFO section: rate (free or tempo-synced), waveform, polarity and the
 // delayed fade-in, around one Lfo.
@@ -19,7 +20,48 @@ public:
     void updateRate();
 
     // Advances the delay fade by one sample.
-    void updateFade();
+    void updateFade()
+    {
+        const float* p = params->parameters;
+        const float d = p[lfodelaytime];
+        const float slope = (1.0f - d + 0.2f) * fadeStep * 2.0f;
+
+        if (p[lfomanualtriggerenabled] > 0.5f)
+        {
+            if (p[lfomanualtrigger] > 0.5f)
+            {
+                if (fade > 1.0f)
+                    fade = 1.0f;
+                else if (d > 0.0f)
+                    fade += slope;
+                else
+                    fade = 1.0f;
+            }
+            else
+            {
+                fade = 0.0f;
+            }
+            return;
+        }
+
+        if (d == 0.0f)
+        {
+            fade = 1.0f;
+            return;
+        }
+        if (fade > 1.0f)
+        {
+            fade = 1.0f;
+            return;
+        }
+
+        // The time since the restart, however long a note is held: a delay
+        // raised during the fade pauses it only until that time has passed.
+        if (fadeCounter < std::numeric_limits<int>::max())
+            ++fadeCounter;
+        if ((float) fadeCounter > params->lfoDelay * 2.0f * sampleRate)
+            fade += slope;
+    }
 
     // Restarts the delay, and the cycle when the trigger mode asks for it.
     void restartDelay();

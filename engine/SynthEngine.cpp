@@ -1,5 +1,7 @@
 #include "SynthEngine.h"
 
+#include "MidiOutBuffer.h"
+
 #include <cmath>
 
 namespace
@@ -46,26 +48,6 @@ void SynthEngine::setSampleRate (float rate)
     chorus->setSampleRate (rate);
 }
 
-void SynthEngine::processSample (float& left, float& right)
-{
-    const bool held = params->parameters[arpenabled] < 0.5f ? voiceAllocator->process (left, right)
-                                                            : arpeggiator->process (left, right);
-    voicesHeld = held ? 1.0f : 0.0f;
-
-    tickLfo();
-
-    const float y = masterHighPass->process (left);
-    left = y * params->parameters[volume];
-    right = left;
-
-    chorus->process (left, right);
-
-    // Only values far outside their ranges lead here; what no longer holds a
-    // number would otherwise keep the sound away for good.
-    if (! (std::isfinite (left) && std::isfinite (right)))
-        recoverFromNonFiniteState (left, right);
-}
-
 void SynthEngine::recoverFromNonFiniteState (float& left, float& right)
 {
     for (int i = 0; i < VoiceAllocator::numVoices; ++i)
@@ -79,7 +61,7 @@ void SynthEngine::recoverFromNonFiniteState (float& left, float& right)
     right = 0.0f;
 }
 
-void SynthEngine::tickLfo()
+inline void SynthEngine::tickLfo()
 {
     lfoModule->updateFade();
     const float v = lfoModule->lfo.tick (lfoModule->waveform);
@@ -90,6 +72,58 @@ void SynthEngine::tickLfo()
     if (filterModulation < 0.0f)
         filterModulation *= 1.1f;
     params->lfoFilterModulation = filterModulation;
+}
+
+inline void SynthEngine::finishSample (float& left, float& right)
+{
+    const float y = masterHighPass->process (left);
+    left = y * params->parameters[volume];
+    right = left;
+    chorus->process (left, right);
+
+    // Only values far outside their ranges lead here; what no longer holds a
+    // number would otherwise keep the sound away for good.
+    if (! (std::isfinite (left) && std::isfinite (right)))
+        recoverFromNonFiniteState (left, right);
+}
+
+void SynthEngine::processSample (float& left, float& right)
+{
+    const bool held = params->parameters[arpenabled] < 0.5f ? voiceAllocator->process (left, right)
+                                                            : arpeggiator->process (left, right);
+    voicesHeld = held ? 1.0f : 0.0f;
+    tickLfo();
+    finishSample (left, right);
+}
+
+void SynthEngine::processBlock (float* left, float* right, int numSamples)
+{
+    auto* midiOut = params->midiOut;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Without the arpeggiator nothing within the block wakes a silent
+        // pool, so the rest of the block goes without the voices.
+        if (params->parameters[arpenabled] < 0.5f && voiceAllocator->isQuiet())
+        {
+            processQuietly (left + i, right + i, numSamples - i, voiceAllocator->isHeld());
+            if (midiOut != nullptr)
+                midiOut->samplePosition += numSamples - i;
+            return;
+        }
+        processSample (left[i], right[i]);
+        if (midiOut != nullptr)
+            ++midiOut->samplePosition;
+    }
+}
+
+void SynthEngine::processQuietly (float* left, float* right, int numSamples, bool held)
+{
+    voicesHeld = held ? 1.0f : 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        tickLfo();
+        finishSample (left[i], right[i]);
+    }
 }
 
 void SynthEngine::noteOn (int note, float velocity)

@@ -21,6 +21,10 @@ public:
 
     void setSampleRate (float rate);
     void processSample (float& left, float& right);
+
+    // Renders numSamples samples, adding to what left and right hold, and
+    // moves the MIDI-out position on by one sample for each.
+    void processBlock (float* left, float* right, int numSamples);
     void noteOn (int note, float velocity);
     void noteOff (int note);
     void updatePolyphony();
@@ -43,5 +47,12 @@ public:
 
 private:
     void tickLfo();
+
+    // The master high-pass, the volume and the chorus on one sample.
+    void finishSample (float& left, float& right);
+
+    // Samples in which no voice of the pool in use sounds or changes: only
+    // the LFO and what follows the voices run.
+    void processQuietly (float* left, float* right, int numSamples, bool held);
     void recoverFromNonFiniteState (float& left, float& right);
 };

@@ -22,6 +22,10 @@ public:
     // Adds every sounding voice to both accumulators; true while a voice is held.
     bool process (float& left, float& right);
 
+    // No voice sounds or changes from one sample to the next, so process would add nothing.
+    bool isQuiet() const { return voices.isQuiet(); }
+    bool isHeld() const { return voices.isHeld(); }
+
     void reset();
     void resetFilters();
 

@@ -35,7 +35,11 @@ bool VoicePool::render (float& left, float& right)
         }
         bank.endSample();
     }
+    return isHeld();
+}
 
+bool VoicePool::isHeld() const
+{
     for (const auto& v : voices)
         if (v->isHeld())
             return true;

@@ -25,6 +25,9 @@ public:
     // stays readable in the bank); true while a voice is held.
     bool render (float& left, float& right);
 
+    bool isQuiet() const { return ! bank.hasWork(); }
+    bool isHeld() const;
+
     Voice& operator[] (int index) { return *voices[index]; }
     const Voice& operator[] (int index) const { return *voices[index]; }
 

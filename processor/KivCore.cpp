@@ -209,11 +209,14 @@ void KivCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     {
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        const int numSamples = buffer.getNumSamples();
+        // The engine renders the stretches between events in one go.
+        for (int i = 0; i < numSamples;)
         {
             handleMidiEvents (i);
-            engine->processSample (left[i], right[i]);
-            ++midiOut->samplePosition;
+            const int next = juce::jmax (i + 1, midiDispatcher->nextEventBefore (numSamples));
+            engine->processBlock (left + i, right + i, next - i);
+            i = next;
         }
     }
 

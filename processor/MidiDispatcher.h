@@ -31,6 +31,12 @@ public:
     // Dispatches every event stamped at or before the sample.
     void handleMidiEvents (int sampleIndex);
 
+    // The sample of the next event still to come, or limit when none comes before it.
+    int nextEventBefore (int limit) const
+    {
+        return hasNextEvent && nextEventPosition < limit ? nextEventPosition : limit;
+    }
+
     // MIDI learn, then the learned parameter takes the controller's value.
     void handleController (int controller, int value);
 

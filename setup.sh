@@ -14,7 +14,7 @@ packages=(
     juce-modules-source fst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev valgrind
-    xvfb xauth lilv-utils lv2-dev sordi zynaddsubfx-lv2
+    xvfb xauth lilv-utils lv2-dev sordi
     libx11-dev libxtst-dev python3-fonttools fonts-liberation fonts-lato fonts-dejavu-core
     libjack-jackd2-dev jackd2
 )

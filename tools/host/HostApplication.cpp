@@ -158,6 +158,7 @@ int HostApplication::render()
            << "processedSeconds\t" << juce::String ((double) result.samplesProcessed / settings.sampleRate, 6) << '\n'
            << "processBlockSeconds\t" << juce::String (result.processSeconds, 6) << '\n'
            << "realTimeFactor\t" << juce::String (result.getRealTimeFactor(), 2) << '\n'
+           << "cpuRealTimeFactor\t" << juce::String (result.getCpuRealTimeFactor(), 2) << '\n'
            << "midiOutEvents\t" << juce::String ((int) result.midiOut.size()) << '\n'
            << "hostNotifications\t" << juce::String (result.hostNotifications) << '\n';
     print (report);

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
-double OfflineRenderer::Result::getRealTimeFactor() const
+double OfflineRenderer::Result::perSecondOf (double seconds) const
 {
     const double audioSeconds = sampleRate > 0.0 ? (double) samplesProcessed / sampleRate : 0.0;
-    return processSeconds > 0.0 ? audioSeconds / processSeconds : 0.0;
+    return seconds > 0.0 ? audioSeconds / seconds : 0.0;
 }
 
 namespace
@@ -24,6 +25,15 @@ struct NotificationCounter : public juce::AudioProcessorListener
 
     std::atomic<int> count { 0 };
 };
+
+// The calling thread's processor time: on a busy machine it counts only
+// what this thread computed, where the clock counts waiting too.
+std::chrono::nanoseconds threadProcessorTime()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds (t.tv_sec) + std::chrono::nanoseconds (t.tv_nsec);
+}
 } // namespace
 
 OfflineRenderer::OfflineRenderer (const Settings& s) : settings (s) {}
@@ -81,6 +91,7 @@ OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& inst
     std::chrono::steady_clock::duration inside {};
     NotificationCounter notifications;
     instance.addListener (&notifications);
+    std::chrono::nanoseconds insideProcessor {};
 
     for (juce::int64 start = 0; start < totalSamples; start += blockSize)
     {
@@ -106,7 +117,9 @@ OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& inst
         playHead.setSamplePosition (start);
 
         const auto before = std::chrono::steady_clock::now();
+        const auto processorBefore = threadProcessorTime();
         instance.processBlock (buffer, midi);
+        insideProcessor += threadProcessorTime() - processorBefore;
         inside += std::chrono::steady_clock::now() - before;
         // The first block may still pass on what loading the plug-in announced.
         if (start == 0)
@@ -127,5 +140,6 @@ OfflineRenderer::Result OfflineRenderer::render (juce::AudioPluginInstance& inst
 
     result.hostNotifications = notifications.count.load();
     result.processSeconds = std::chrono::duration<double> (inside).count();
+    result.processCpuSeconds = std::chrono::duration<double> (insideProcessor).count();
     return result;
 }

@@ -8,7 +8,8 @@
 
 // Plays a MIDI sequence through a plug-in block by block, with silent audio
 // inputs, and keeps the output audio, the MIDI the plug-in sent, the time
-// spent inside processBlock and the parameter changes it announced.
+// spent inside processBlock, by the clock and in processor time, and the
+// parameter changes it announced.
 class OfflineRenderer
 {
 public:
@@ -38,9 +39,13 @@ public:
         juce::int64 samplesProcessed = 0; // whole blocks, so possibly past the audio's end
         double processSeconds = 0.0;
         int hostNotifications = 0; // parameter changes the plug-in told the host of after the first block
+        double processCpuSeconds = 0.0; // the calling thread's processor time
 
-        // Audio seconds per second spent in processBlock.
-        double getRealTimeFactor() const;
+        // Audio seconds per second spent in processBlock, by the clock and
+        // by the calling thread's processor time.
+        double getRealTimeFactor() const { return perSecondOf (processSeconds); }
+        double getCpuRealTimeFactor() const { return perSecondOf (processCpuSeconds); }
+        double perSecondOf (double seconds) const;
     };
 
     explicit OfflineRenderer (const Settings& settings);

@@ -5,11 +5,19 @@ namespace
 constexpr int channel = 1;
 constexpr juce::uint8 velocity = 100;
 constexpr double heldSeconds = 2.0;
+
+// The notes of the twelve-note chord from middle C outwards: "heldN" holds the first N.
+constexpr int outwards[] = { 60, 55, 62, 52, 64, 48, 67, 43, 71, 36, 74, 79 };
+constexpr int maxHeld = (int) (sizeof (outwards) / sizeof (outwards[0]));
+const juce::String heldPrefix = "held";
 } // namespace
 
 juce::StringArray PhraseLibrary::getNames()
 {
-    return { "demo", "chord", "mono", "chord12" };
+    juce::StringArray names { "demo", "chord", "mono", "chord12" };
+    for (int n = 1; n <= maxHeld; ++n)
+        names.add (heldPrefix + juce::String (n));
+    return names;
 }
 
 void PhraseLibrary::addNote (juce::MidiMessageSequence& sequence, int note, double start, double length)
@@ -52,6 +60,12 @@ bool PhraseLibrary::create (const juce::String& name, juce::MidiMessageSequence&
     {
         for (const int note : { 36, 43, 48, 52, 55, 59, 62, 64, 67, 71, 74, 79 })
             addNote (sequence, note, 0.0, heldSeconds);
+    }
+    else if (name.startsWith (heldPrefix) && getNames().contains (name))
+    {
+        const int count = name.substring (heldPrefix.length()).getIntValue();
+        for (int i = 0; i < count; ++i)
+            addNote (sequence, outwards[i], 0.0, heldSeconds);
     }
     else
     {

@@ -7,6 +7,8 @@
 //   "chord"   a four-note chord held for two seconds
 //   "mono"    a line of eight single notes
 //   "chord12" a twelve-note chord held for two seconds
+//   "heldN"   N notes (1 to 12) of a twelve-note chord, from middle C
+//             outwards, held for two seconds
 class PhraseLibrary
 {
 public:

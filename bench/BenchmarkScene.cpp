@@ -71,8 +71,8 @@ int BenchmarkScene::countSoundingVoices()
     auto& engine = core->getEngine();
     int sounding = 0;
     for (int i = 0; i < 12; ++i)
-        sounding += ! (settings.fullLoad ? engine.arpeggiator->getVoice (i) : engine.voiceAllocator->getVoice (i))
-                          .isSilent();
+        sounding +=
+            ! (settings.fullLoad ? engine.arpeggiator->getVoice (i) : engine.voiceAllocator->getVoice (i)).isSilent();
     return sounding;
 }
 

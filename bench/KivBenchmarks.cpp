@@ -106,9 +106,15 @@ void instructionSetFromArguments (int& argc, char** argv)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (renderScene, voices12_48k, { 48000.0, 12, false, 512 })->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (renderScene, voices12_96k, { 96000.0, 12, false, 512 })->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (renderScene, fullLoad_48k, { 48000.0, 12, true, 512 })->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (renderScene, voices12_48k, { 48000.0, 12, false, 512 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (renderScene, voices12_96k, { 96000.0, 12, false, 512 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (renderScene, fullLoad_48k, { 48000.0, 12, true, 512 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (voiceCurve)->DenseRange (0, 12)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (worstBlocks)->Iterations (60000)->UseManualTime()->Unit (benchmark::kMicrosecond);
 

@@ -80,7 +80,8 @@ template <typename L> struct Adsr
         const D c = select (inAttack, attackC, select (inDecay, decayC, releaseC));
         // The one-voice forms: (c l + 1.4), (c l + S) - 0.01, (c l - 0.01), (c l + 0);
         // adding 0 changes none of these values.
-        const D first = select (inAttack, splat<D> (1.4), select (inDecay, sustainLevel, select (low, splat<D> (-0.01), D {})));
+        const D first =
+            select (inAttack, splat<D> (1.4), select (inDecay, sustainLevel, select (low, splat<D> (-0.01), D {})));
         const D second = select (inDecay, splat<D> (-0.01), D {});
         D next = ((c * level + first) + second) / (c + 1.0);
 

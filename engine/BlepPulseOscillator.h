@@ -22,7 +22,10 @@ template <typename L> struct BlepPulseOscillator
     // +1 after the wrap edge, -1 after the width edge.
     F polarity {};
 
-    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit) { visit (polarity, other.polarity); }
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
+    {
+        visit (polarity, other.polarity);
+    }
 
     // p is the caller's phase after this sample's increment, before wrapping
     // (so it may be 1 or more on the wrapping sample); f in Hz; w in 0..1.

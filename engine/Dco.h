@@ -8,13 +8,13 @@
 // The oscillator controls of one sample, the same for every voice.
 struct DcoControls
 {
-    float bend;        // bend range times the pitch wheel
-    float lfoPitch;    // LFO value times 6 times "DCO LFO"
-    float tuneOffset;  // "Master Tune" - 0.5
-    float transpose;   // key plus octave transpose
+    float bend;       // bend range times the pitch wheel
+    float lfoPitch;   // LFO value times 6 times "DCO LFO"
+    float tuneOffset; // "Master Tune" - 0.5
+    float transpose;  // key plus octave transpose
     bool pulseOn, sawOn, subOn;
     float pwmAmount;
-    int pwmMode;       // 0 envelope, 1 fixed, 2 LFO triangle
+    int pwmMode; // 0 envelope, 1 fixed, 2 LFO triangle
     float lfoTriangle;
     float subVolume;
     float noiseLevel;

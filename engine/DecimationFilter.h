@@ -14,16 +14,14 @@ template <typename L> struct DecimationFilter
     template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         _Pragma ("GCC unroll 16") for (int stage = 0; stage < 3; ++stage)
-            _Pragma ("GCC unroll 16") for (int m = 0; m < 4; ++m)
-                visit (memory[stage][m], other.memory[stage][m]);
+            _Pragma ("GCC unroll 16") for (int m = 0; m < 4; ++m) visit (memory[stage][m], other.memory[stage][m]);
     }
 
     // The ladder's four sub-samples in; the base-rate sample out.
     KIV_LANE F process (const D (&subSamples)[4])
     {
         F out {};
-        _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub)
-            out = filter (lanes::convert<F> (subSamples[sub]));
+        _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub) out = filter (lanes::convert<F> (subSamples[sub]));
         return out;
     }
 

@@ -15,14 +15,15 @@ template <typename L> struct LadderFilter
     template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
     {
         visit (previousInput, other.previousInput);
-        _Pragma ("GCC unroll 16") for (int i = 0; i < 4; ++i)
-            visit (stages[i], other.stages[i]);
+        _Pragma ("GCC unroll 16") for (int i = 0; i < 4; ++i) visit (stages[i], other.stages[i]);
     }
 
     // The feedback amount and make-up gain of a resonance 0..1.
     struct Feedback
     {
-        KIV_LANE explicit Feedback (float r) : k ((double) r * 4.444444444444445), makeUpGain (1.0 + 1.7 * (double) r) {}
+        KIV_LANE explicit Feedback (float r) : k ((double) r * 4.444444444444445), makeUpGain (1.0 + 1.7 * (double) r)
+        {
+        }
 
         double k;
         double makeUpGain;
@@ -32,8 +33,8 @@ template <typename L> struct LadderFilter
     // output of each sub-sample goes to y.
     KIV_LANE void process (D input, D g, const Feedback& feedback, D (&y)[4])
     {
-        _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub)
-            y[sub] = step (sub == 0 ? input : D {}, g, feedback.k, feedback.makeUpGain);
+        _Pragma ("GCC unroll 16") for (int sub = 0; sub < 4; ++sub) y[sub] =
+            step (sub == 0 ? input : D {}, g, feedback.k, feedback.makeUpGain);
     }
 
 private:

@@ -43,23 +43,20 @@ template <typename V, int n> struct Pack
 #define KIV_PACK_BINARY(op)                                                                                            \
     template <typename V, int n> KIV_LANE Pack<V, n> operator op (Pack<V, n> a, Pack<V, n> b)                          \
     {                                                                                                                  \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)                                                                                    \
-            a.part[i] = a.part[i] op b.part[i];                                                                        \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) a.part[i] = a.part[i] op b.part[i];                      \
         return a;                                                                                                      \
     }                                                                                                                  \
     template <typename V, int n> KIV_LANE Pack<V, n> operator op (Pack<V, n> a, ElementOf<V> b)                        \
     {                                                                                                                  \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)                                                                                    \
-            a.part[i] = a.part[i] op b;                                                                                \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) a.part[i] = a.part[i] op b;                              \
         return a;                                                                                                      \
     }                                                                                                                  \
     template <typename V, int n> KIV_LANE Pack<V, n> operator op (ElementOf<V> a, Pack<V, n> b)                        \
     {                                                                                                                  \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)                                                                                    \
-            b.part[i] = a op b.part[i];                                                                                \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) b.part[i] = a op b.part[i];                              \
         return b;                                                                                                      \
     }                                                                                                                  \
-    template <typename V, int n, typename T> KIV_LANE Pack<V, n>& operator op## = (Pack<V, n>& a, T b)                 \
+    template <typename V, int n, typename T> KIV_LANE Pack<V, n>& operator op##= (Pack<V, n>& a, T b)                  \
     {                                                                                                                  \
         return a = a op b;                                                                                             \
     }
@@ -76,15 +73,13 @@ KIV_PACK_BINARY (|)
     template <typename V, int n> KIV_LANE Pack<MaskOf<V>, n> operator op (Pack<V, n> a, Pack<V, n> b)                  \
     {                                                                                                                  \
         Pack<MaskOf<V>, n> r;                                                                                          \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)                                                                                    \
-            r.part[i] = (MaskOf<V>) (a.part[i] op b.part[i]);                                                          \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) r.part[i] = (MaskOf<V>) (a.part[i] op b.part[i]);        \
         return r;                                                                                                      \
     }                                                                                                                  \
     template <typename V, int n> KIV_LANE Pack<MaskOf<V>, n> operator op (Pack<V, n> a, ElementOf<V> b)                \
     {                                                                                                                  \
         Pack<MaskOf<V>, n> r;                                                                                          \
-        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)                                                                                    \
-            r.part[i] = (MaskOf<V>) (a.part[i] op b);                                                                  \
+        _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) r.part[i] = (MaskOf<V>) (a.part[i] op b);                \
         return r;                                                                                                      \
     }
 
@@ -98,13 +93,12 @@ KIV_PACK_COMPARISON (!=)
 
 template <typename V, int n> KIV_LANE Pack<V, n> operator- (Pack<V, n> a)
 {
-    _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)
-        a.part[i] = -a.part[i];
+    _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) a.part[i] = -a.part[i];
     return a;
 }
 
 // Logic on comparison results, written as for one voice's bools.
-template <typename V, int n> KIV_LANE Pack<V, n> operator! (Pack<V, n> a)
+template <typename V, int n> KIV_LANE Pack<V, n> operator!(Pack<V, n> a)
 {
     _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) a.part[i] = ~a.part[i];
     return a;
@@ -215,8 +209,7 @@ template <typename M, typename T> KIV_LANE T select (M m, T a, T b)
 }
 template <typename M, typename V, int n> KIV_LANE Pack<V, n> select (Pack<M, n> m, Pack<V, n> a, Pack<V, n> b)
 {
-    _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i)
-        a.part[i] = m.part[i] ? a.part[i] : b.part[i];
+    _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) a.part[i] = m.part[i] ? a.part[i] : b.part[i];
     return a;
 }
 
@@ -232,7 +225,7 @@ template <typename To, typename From, int n> KIV_LANE To convert (Pack<From, n> 
     using ToPart = std::remove_extent_t<decltype (To::part)>;
     static_assert (lanesOf<ToPart> == lanesOf<From>);
     To r;
-    _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) r.part[i] = __builtin_convertvector (x.part[i], ToPart);
+    _Pragma ("GCC unroll 16") for (int i = 0; i < n; ++i) r.part[i] = __builtin_convertvector(x.part[i], ToPart);
     return r;
 }
 

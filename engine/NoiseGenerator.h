@@ -22,7 +22,10 @@ template <typename L> struct NoiseGenerator
 
     U seed {};
 
-    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit) { visit (seed, other.seed); }
+    template <typename Other, typename Visit> KIV_LANE void zip (Other& other, Visit visit)
+    {
+        visit (seed, other.seed);
+    }
 
     // Next value as a signed 32-bit integer.
     KIV_LANE I next()

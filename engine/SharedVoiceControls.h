@@ -15,12 +15,12 @@ struct SharedVoiceControls
     float portamentoAmount;
     bool glideEnabled;
     DcoControls dco;
-    bool envelopeMode;    // the amplifier follows the envelope, else the gate
-    float lfoCutoff;      // LFO filter modulation times "Filter Modulation"
-    float keyTracking;    // "Filter Keyb"
+    bool envelopeMode; // the amplifier follows the envelope, else the gate
+    float lfoCutoff;   // LFO filter modulation times "Filter Modulation"
+    float keyTracking; // "Filter Keyb"
     float velocityEnvelope;
     float filterEnvelope;
-    bool envelopeRaises;  // "Filter Env Mode": the envelope adds to the cutoff
+    bool envelopeRaises; // "Filter Env Mode": the envelope adds to the cutoff
     float resonance;
     float velocityVolume; // "Velocity Volume" q, with 1 - q beside it
     float velocityVolumeRest;

@@ -15,11 +15,11 @@ KIV_LANE bool renderGroup (VoiceBank::Storage& s, const SharedVoiceControls& sha
 
 // Each group width as a function of its own, so that each gets registers of
 // its own; index 0 renders one voice alone, index k a group of k registers.
-#define KIV_RENDERER(name, isa, group)                                                                            \
-    __attribute__ ((target (isa), noinline)) bool name (VoiceBank::Storage& s, const SharedVoiceControls& shared, \
-                                                           int numSounding)                                        \
-    {                                                                                                              \
-        return renderGroup<group> (s, shared, numSounding);                                                        \
+#define KIV_RENDERER(name, isa, group)                                                                                 \
+    __attribute__ ((target (isa), noinline)) bool name (VoiceBank::Storage& s, const SharedVoiceControls& shared,      \
+                                                        int numSounding)                                               \
+    {                                                                                                                  \
+        return renderGroup<group> (s, shared, numSounding);                                                            \
     }
 
 using Avx512By4 = Group<4, 1>;
@@ -170,8 +170,7 @@ void VoiceBank::noteEnvelope (int voice)
         runningEnvelopes &= ~(1u << voice);
 }
 
-void VoiceBank::tickSilentEnvelope (int voice, const VoiceControls<Scalar>& controls,
-                                    const SharedVoiceControls& shared)
+void VoiceBank::tickSilentEnvelope (int voice, const VoiceControls<Scalar>& controls, const SharedVoiceControls& shared)
 {
     auto& at = home (voice);
     const int i = indexAtHome (voice);

@@ -12,7 +12,7 @@ template <typename L> struct VoiceControls
 
     KIV_LANE VoiceControls() {}
 
-    I keyDown {};   // -1 or 0 in lanes, true or false for one voice
+    I keyDown {}; // -1 or 0 in lanes, true or false for one voice
     I sustained {};
     F smoothedCutoff {};
     F attackFactor {};

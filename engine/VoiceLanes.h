@@ -27,7 +27,7 @@ template <typename L> struct VoiceLanes
     VcaGate<L> gate;
     Dco<L> dco;
     Vcf<L> vcf;
-    F highPassInput {};  // the DC high-pass's memories
+    F highPassInput {}; // the DC high-pass's memories
     F highPassOutput {};
     F pitch {};    // the tuned pitch of the note, in semitones
     F velocity {}; // the velocity in force, 0..1
@@ -73,9 +73,8 @@ template <typename L> struct VoiceLanes
     // anything. Each step takes its part of the voices' state from storage and
     // puts it back.
     template <int n>
-    static KIV_LANE F render (VoiceLanes<lanes::Slots<n>>& stored, DcoRings& rings, VoiceScratch<n>& scratch,
-                              int count, const SharedVoiceControls& shared,
-                              const VoiceControls<lanes::Slots<n>>& controls)
+    static KIV_LANE F render (VoiceLanes<lanes::Slots<n>>& stored, DcoRings& rings, VoiceScratch<n>& scratch, int count,
+                              const SharedVoiceControls& shared, const VoiceControls<lanes::Slots<n>>& controls)
     {
         using namespace lanes;
         using D = typename L::D;
@@ -83,9 +82,8 @@ template <typename L> struct VoiceLanes
         {
             const auto c = loadLanes<L> (controls, 0);
             auto envelope = loadLanes<L> (stored.envelope, 0);
-            const F env = tickEnvelope (envelope, load<F> (stored.attackSpread + 0),
-                                        load<F> (stored.decaySpread + 0), load<F> (stored.releaseSpread + 0), shared,
-                                        c);
+            const F env = tickEnvelope (envelope, load<F> (stored.attackSpread + 0), load<F> (stored.decaySpread + 0),
+                                        load<F> (stored.releaseSpread + 0), shared, c);
             storeLanes (envelope, stored.envelope, 0);
             store (scratch.envelope + 0, env);
 
@@ -98,14 +96,15 @@ template <typename L> struct VoiceLanes
             // smoother, then LFO, voice tuning, key tracking and envelope.
             const F pitch = load<F> (stored.pitch + 0);
             const F velocity = load<F> (stored.velocity + 0);
-            F cutoff = shared.lfoCutoff + c.smoothedCutoff + c.cutoffOffset +
-                       (pitch - 60.0f) * shared.keyTracking / 180.0f;
+            F cutoff =
+                shared.lfoCutoff + c.smoothedCutoff + c.cutoffOffset + (pitch - 60.0f) * shared.keyTracking / 180.0f;
             const F e = (shared.velocityEnvelope * velocity + shared.filterEnvelope) * env;
             store (scratch.cutoff + 0, shared.envelopeRaises ? cutoff + e : cutoff - e);
 
             auto glide = loadLanes<L> (stored.glide, 0);
-            store (scratch.input + 0, glide.tick (pitch + c.detuneOffset, shared.portamentoAmount, shared.glideEnabled) *
-                                          load<F> (stored.pitchSpread + 0));
+            store (scratch.input + 0,
+                   glide.tick (pitch + c.detuneOffset, shared.portamentoAmount, shared.glideEnabled) *
+                       load<F> (stored.pitchSpread + 0));
             storeLanes (glide, stored.glide, 0);
         }
         {

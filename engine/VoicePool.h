@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VoiceBank.h"
 #include "Voice.h"
+#include "VoiceBank.h"
 
 #include <memory>
 

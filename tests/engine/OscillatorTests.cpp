@@ -1,6 +1,6 @@
 #include "BlepPulseOscillator.h"
-#include "BlepSawOscillator.h"
 #include "BlepRings.h"
+#include "BlepSawOscillator.h"
 #include "BlepTable.h"
 #include "NoiseGenerator.h"
 
@@ -26,8 +26,7 @@ struct Saw
 {
     float process (float phase, float inc, float f)
     {
-        return BlepSawOscillator<lanes::Scalar>::process (rings, 1, phase, inc, f,
-                                                          44100.0f);
+        return BlepSawOscillator<lanes::Scalar>::process (rings, 1, phase, inc, f, 44100.0f);
     }
 
     BlepRings rings;

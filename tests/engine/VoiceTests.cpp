@@ -88,8 +88,7 @@ TEST_F (VoiceFixture, PortamentoModesDecideRestartGlideAndVelocity)
         const auto stateBefore = v.getEnvelopeState();
         const float glideBefore = v.getGlidePitch();
         v.noteOn (72, 0.4f);
-        EXPECT_EQ (v.getEnvelopeState() == AdsrState::Attack, c.restarts || stateBefore == AdsrState::Attack)
-            << c.name;
+        EXPECT_EQ (v.getEnvelopeState() == AdsrState::Attack, c.restarts || stateBefore == AdsrState::Attack) << c.name;
         EXPECT_EQ (v.getVelocity(), c.velocityAfter) << c.name;
         EXPECT_EQ (v.getGlidePitch(), c.glideFrom < 0.0f ? glideBefore : c.glideFrom) << c.name;
     }

@@ -38,7 +38,7 @@ public:
         double sampleRate = 0.0;
         juce::int64 samplesProcessed = 0; // whole blocks, so possibly past the audio's end
         double processSeconds = 0.0;
-        int hostNotifications = 0; // parameter changes the plug-in told the host of after the first block
+        int hostNotifications = 0;      // parameter changes the plug-in told the host of after the first block
         double processCpuSeconds = 0.0; // the calling thread's processor time
 
         // Audio seconds per second spent in processBlock, by the clock and

@@ -47,6 +47,11 @@ public:
 
     bool isSounding (int voice) const { return (soundingVoices & (1u << voice)) != 0; }
 
+    // One bit per voice, bit i for voice i: the sounding voices, and those
+    // that sound or whose silent envelope still runs.
+    std::uint32_t getSoundingVoices() const { return soundingVoices; }
+    std::uint32_t getBusyVoices() const { return soundingVoices | runningEnvelopes; }
+
     // True while some voice sounds or a silent voice's envelope still runs.
     bool hasWork() const { return numSounding > 0 || runningEnvelopes != 0; }
 

@@ -2,6 +2,8 @@
 
 #include "EngineParameters.h"
 
+#include <cstdint>
+
 VoicePool::VoicePool (float sampleRate, EngineParameters* p, bool sendsMidi, InstructionSet instructions)
     : params (p), bank (numVoices, instructions)
 {
@@ -19,19 +21,19 @@ bool VoicePool::render (float& left, float& right)
 {
     if (bank.hasWork())
     {
+        // Only the voices with work, lowest index first: the order of the
+        // smoother's steps and of the sum stays that of all twelve.
         const SharedVoiceControls shared (*params);
-        for (auto& v : voices)
-            v->prepareSample (shared);
+        for (std::uint32_t busy = bank.getBusyVoices(); busy != 0; busy &= busy - 1)
+            voices[__builtin_ctz (busy)]->prepareSample (shared);
         bank.render (shared);
 
-        for (int i = 0; i < numVoices; ++i)
+        for (std::uint32_t sounding = bank.getSoundingVoices(); sounding != 0; sounding &= sounding - 1)
         {
             float out;
-            if (bank.getOutput (i, out))
-            {
-                left += out;
-                right += out;
-            }
+            bank.getOutput (__builtin_ctz (sounding), out);
+            left += out;
+            right += out;
         }
         bank.endSample();
     }

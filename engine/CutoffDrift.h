@@ -56,19 +56,8 @@ template <typename L> struct CutoffDrift
         cutoff = select (cutoff < 0.0f, F {}, cutoff);
         cutoff = select (cutoff > maxCutoff, maxCutoff, cutoff);
 
-        const F c1 = cutoff;
-        driftPhase1 += c1 * 0.4f * driftRate1 / sampleRate;
-        cutoff = fastSin ((driftPhase1 * 3.1415927f) * 2.0f) * (c1 * 0.0008f) + c1;
-        const FMask wrapped1 = driftPhase1 >= 1.0f;
-        driftRate1 = select (wrapped1, drawDriftSpeed (wrapped1) * 0.8f + 0.2f, driftRate1);
-        driftPhase1 = select (wrapped1, driftPhase1 - 1.0f, driftPhase1);
-
-        const F c2 = cutoff;
-        driftPhase2 += c2 * 0.95f * driftRate2 / sampleRate;
-        cutoff = fastSin ((driftPhase2 * 3.1415927f) * 2.0f) * (c2 * 0.0016f) + c2;
-        const FMask wrapped2 = driftPhase2 >= 1.0f;
-        driftRate2 = select (wrapped2, drawDriftSpeed (wrapped2) * 3.8f + 0.02f, driftRate2);
-        driftPhase2 = select (wrapped2, driftPhase2 - 1.0f, driftPhase2);
+        cutoff = drift (cutoff, driftPhase1, driftRate1, 0.4f, 0.0008f, 0.8f, 0.2f);
+        cutoff = drift (cutoff, driftPhase2, driftRate2, 0.95f, 0.0016f, 3.8f, 0.02f);
 
         cutoff = select (cutoff < 0.0f, F {}, cutoff);
 
@@ -80,6 +69,19 @@ template <typename L> struct CutoffDrift
     }
 
 private:
+    // One slow drift of the cutoff c: its phase moves with the cutoff at its
+    // own rate, and each wrap draws a new rate between lowest and lowest + spread.
+    KIV_LANE F drift (F c, F& phase, F& rate, float speed, float depth, float spread, float lowest)
+    {
+        using namespace lanes;
+        phase += c * speed * rate / sampleRate;
+        const F drifted = fastSin ((phase * 3.1415927f) * 2.0f) * (c * depth) + c;
+        const FMask wrapped = phase >= 1.0f;
+        rate = select (wrapped, drawDriftSpeed (wrapped) * spread + lowest, rate);
+        phase = select (wrapped, phase - 1.0f, phase);
+        return drifted;
+    }
+
     // The next draw of the drift generator, taken only where wrapped.
     KIV_LANE F drawDriftSpeed (FMask wrapped)
     {

@@ -2,6 +2,7 @@
 
 #include "KivLookAndFeel.h"
 #include "KivScalableComponent.h"
+#include "WindowEventWaker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +13,8 @@ class SettingsStore;
 
 // The editor a host shows for one KivCore: the panel, scaled uniformly by
 // dragging the corner, at the scale stored per user; the plug-in's
-// look-and-feel; and a tooltip window. It draws nothing itself.
+// look-and-feel; a tooltip window; and a waker for window events the
+// framework's loop would leave waiting. It draws nothing itself.
 class KivComponent : public juce::AudioProcessorEditor
 {
 public:
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<KivLookAndFeel> lookAndFeel;
     SettingsStore* settings = nullptr;
     juce::TooltipWindow tooltipWindow;
+    WindowEventWaker eventWaker { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KivComponent)
 };

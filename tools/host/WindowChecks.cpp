@@ -4,6 +4,8 @@
 
 namespace
 {
+constexpr double cornerReachSeconds = 10.0;
+
 bool isOneColour (const juce::Image& image)
 {
     const auto first = image.getPixelAt (0, 0);
@@ -150,7 +152,14 @@ juce::Rectangle<int> WindowChecks::pictureAndResize (X11Display::WindowId window
     if (settings.cornerDrag == 0)
         return size;
 
+    // A slow program (a sanitized build on a loaded machine) can pause
+    // between the steps of the resize for longer than the size must hold
+    // still: the corner is first given time to reach where the pointer let
+    // go, unless the editor's size limits stop it short.
+    const int releasedAt = display.getScreenBounds (window).getRight() + settings.cornerDrag;
     dragCorner (window, settings.cornerDrag);
+    ScreenWait::until ([&] { return display.getScreenBounds (window).getRight() == releasedAt; },
+                       juce::jmin (settings.timeoutSeconds, cornerReachSeconds));
     size = waitForSteadySize (window, size, settings.timeoutSeconds);
     if (size.isEmpty())
     {

@@ -12,6 +12,10 @@
 class BlepRings
 {
 public:
+    // The shared step table is built with the first rings, on the thread
+    // that makes the engine, not in the first block that plays a note.
+    BlepRings() { BlepTable::getRows(); }
+
     static constexpr int numSlots = 16;
     static constexpr int maxVoices = 12;
     static constexpr int length = BlepTable::ringLength;

@@ -12,7 +12,7 @@
 class WindowEventWaker : private juce::Timer
 {
 public:
-    static constexpr int periodMs = 100;
+    static constexpr int periodMs = 200;
 
     explicit WindowEventWaker (juce::Component& window);
     ~WindowEventWaker() override;

@@ -11,7 +11,7 @@
 class ChangeRelay : private juce::Timer
 {
 public:
-    static constexpr int periodMs = 20;
+    static constexpr int periodMs = 50;
 
     explicit ChangeRelay (juce::ChangeBroadcaster& broadcaster);
     ~ChangeRelay() override;

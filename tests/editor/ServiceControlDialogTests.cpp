@@ -170,17 +170,7 @@ TEST (VoiceTuningDialog, TurningAKnobIsHeardAtOnce)
 {
     ProcessorHarness harness (48000.0);
     auto& core = harness.core();
-    // A plain saw with the filter open.
-    harness.setParameters ({ { dcopulseenabled, 0.0f },
-                             { dcosawenabled, 1.0f },
-                             { dcosuboscenabled, 0.0f },
-                             { dconoisevolume, 0.0f },
-                             { filtercutoff, 1.0f },
-                             { filterresonance, 0.0f },
-                             { filterenvelopevalue, 0.0f },
-                             { filterkeyboardvalue, 0.0f },
-                             { vcamode, 1.0f },
-                             { adsrsustain, 1.0f } });
+    harness.setPlainSaw();
     std::unique_ptr<juce::AudioProcessorEditor> editor (core.createEditorIfNeeded());
     auto& panel = dynamic_cast<KivComponent&> (*editor).getPanel();
     clickCentre (panel.serviceControlButton);

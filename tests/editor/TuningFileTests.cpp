@@ -32,26 +32,10 @@ juce::File tuningFile (const juce::String& name, const juce::String& text)
     return file;
 }
 
-// A plain sustained saw with the filter open, so zero crossings give the pitch.
+// The plain saw, played note by note.
 struct PlainSaw
 {
-    PlainSaw()
-    {
-        harness.setParameters ({ { dcopulseenabled, 0.0f },
-                                 { dcosawenabled, 1.0f },
-                                 { dcosuboscenabled, 0.0f },
-                                 { dconoisevolume, 0.0f },
-                                 { filtercutoff, 1.0f },
-                                 { filterresonance, 0.0f },
-                                 { filterenvelopevalue, 0.0f },
-                                 { filterkeyboardvalue, 0.0f },
-                                 { volume, 0.6f },
-                                 { vcamode, 1.0f },
-                                 { adsrattack, 0.0f },
-                                 { adsrdecay, 0.0f },
-                                 { adsrsustain, 1.0f },
-                                 { adsrrelease, 0.0f } });
-    }
+    PlainSaw() { harness.setPlainSaw(); }
 
     // Plays the note for half a second and measures it after its start.
     double pitchOf (int note)

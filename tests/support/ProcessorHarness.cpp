@@ -19,6 +19,24 @@ void ProcessorHarness::setParameters (std::initializer_list<std::pair<int, float
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
+void ProcessorHarness::setPlainSaw()
+{
+    setParameters ({ { dcopulseenabled, 0.0f },
+                     { dcosawenabled, 1.0f },
+                     { dcosuboscenabled, 0.0f },
+                     { dconoisevolume, 0.0f },
+                     { filtercutoff, 1.0f },
+                     { filterresonance, 0.0f },
+                     { filterenvelopevalue, 0.0f },
+                     { filterkeyboardvalue, 0.0f },
+                     { volume, 0.6f },
+                     { vcamode, 1.0f },
+                     { adsrattack, 0.0f },
+                     { adsrdecay, 0.0f },
+                     { adsrsustain, 1.0f },
+                     { adsrrelease, 0.0f } });
+}
+
 void ProcessorHarness::noteOn (int sample, int note, int velocity, int channel)
 {
     event (sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity));

@@ -21,6 +21,9 @@ public:
     // Every parameter in ascending order, as a program applies them.
     void setParameters (std::initializer_list<std::pair<int, float>> values);
 
+    // A plain sustained saw with the filter open, so zero crossings give the pitch.
+    void setPlainSaw();
+
     // Queues an event at an absolute sample of the render.
     void noteOn (int sample, int note, int velocity = 100, int channel = 1);
     void noteOff (int sample, int note, int channel = 1);

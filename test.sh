@@ -3,7 +3,7 @@
 #   format    the source layout check;
 #   release   a Release build: unit, golden-render, factory-bank, editor and format
 #             tests (those that open windows on virtual X displays of their own,
-#             through xvfb-run);
+#             through tests/support/run-on-own-display.sh);
 #   sanitize  a clang build with AddressSanitizer and UndefinedBehaviorSanitizer:
 #             the whole suite again;
 #   fuzz      each fuzzer for a minute, in that sanitized build;

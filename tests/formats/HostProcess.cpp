@@ -26,8 +26,7 @@ HostProcess::Result HostProcess::run (const std::vector<std::string>& arguments)
 
 HostProcess::Result HostProcess::runOnVirtualDisplay (const std::vector<std::string>& arguments)
 {
-    // xvfb-run -a picks a display number no other server uses.
-    std::vector<std::string> command { "xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", KIV_HOST_PATH };
+    std::vector<std::string> command { KIV_RUN_ON_OWN_DISPLAY, KIV_HOST_PATH };
     command.insert (command.end(), arguments.begin(), arguments.end());
     return spawn (command);
 }

@@ -55,6 +55,6 @@ echo "Demo of one factory sound from each category written to $demo"
 
 # The front panel as the installed VST3 opens it, at the user's scale.
 panel="$here/build/KIV-Sorvik-V2-panel.png"
-xvfb-run -a -s "-screen 0 2048x2048x24" "$build/tools/kiv-host" editor "$HOME/.vst3/KIV-SORVIK-V2.vst3" \
-    --out "$panel" --reopen 0 >/dev/null
+"$here/tests/support/run-on-own-display.sh" --screen 2048x2048x24 \
+    "$build/tools/kiv-host" editor "$HOME/.vst3/KIV-SORVIK-V2.vst3" --out "$panel" --reopen 0 >/dev/null
 echo "Picture of the front panel written to $panel"

@@ -125,4 +125,4 @@ for rate in (48000, 96000):
 EOF
 
 echo "== Editor (message thread; idle must stay under 1 % of a core)"
-xvfb-run -a -s "-screen 0 1920x1200x24" "$build/bench/kiv_editor_bench"
+"$here/../tests/support/run-on-own-display.sh" "$build/bench/kiv_editor_bench"

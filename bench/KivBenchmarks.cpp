@@ -21,25 +21,28 @@ double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
 
-// Renders blocks, timing each in thread CPU time; reports the real-time
-// factor and the CPU time per second of audio.
+// Renders blocks in runs of a quarter of a second, timing each run in thread
+// CPU time (reading that clock takes microseconds here, as much as a silent
+// block); reports the real-time factor and the CPU time per second of audio.
 void renderScene (benchmark::State& state, BenchmarkScene::Settings settings)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     BenchmarkScene scene (settings);
     const int voices = scene.countSoundingVoices();
+    const int blocksPerRun = std::max (1, (int) (settings.sampleRate * 0.25 / settings.blockSize));
 
     double seconds = 0.0;
     for (auto _ : state)
     {
         const double start = threadSeconds();
-        scene.renderBlock();
+        for (int i = 0; i < blocksPerRun; ++i)
+            scene.renderBlock();
         const double taken = threadSeconds() - start;
         state.SetIterationTime (taken);
         seconds += taken;
     }
 
-    const double audio = (double) state.iterations() * settings.blockSize / settings.sampleRate;
+    const double audio = (double) state.iterations() * blocksPerRun * settings.blockSize / settings.sampleRate;
     state.counters["realtime_factor"] = audio / seconds;
     state.counters["cpu_ms_per_audio_second"] = seconds / audio * 1000.0;
     state.counters["sounding_voices"] = voices;

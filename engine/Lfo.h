@@ -19,33 +19,23 @@ public:
     // 4 random steps), smoothed.
     float tick (int wave)
     {
-        wrapped = false;
-        if (! (phase >= 0.0 && phase <= 255.0))
-            wrapPhase();
-
-        // The phase is now within 0..255, where truncation is the floor.
-        const int i = (int) phase;
-        const double f = phase - i;
-        phase += increment;
-
-        auto interpolate = [i, f] (const float* table) { return table[i] * (1.0 - f) + table[i + 1] * f; };
-        triangleValue = interpolate (triangleTable);
-
-        switch (wave)
-        {
-            case 0: value = interpolate (sineTable); break;
-            case 1: value = triangleValue; break;
-            case 2: value = interpolate (sawTable); break;
-            case 3: value = interpolate (rectTable); break;
-            default:
-                if (wrapped)
-                    sampleAndHoldValue = nextRandomLevel();
-                value = sampleAndHoldValue;
-                break;
-        }
-
-        smoothedValue = (smoothedValue * 19.0 + value) * (double) 0.05f;
+        const Position at = nextPosition();
+        triangleValue = interpolate (triangleTable, at);
+        value = wave == 1 ? triangleValue : waveValue (wave, at);
+        smoothedValue = smooth (smoothedValue, value);
         return (float) smoothedValue;
+    }
+
+    // Steps on by a number of samples (at least one) of which only the last
+    // is heard: the others leave the triangle output alone, and the smoothing
+    // stays in a register rather than wait on memory.
+    float tickLast (int wave, int samples)
+    {
+        double smoothed = smoothedValue;
+        for (int s = 1; s < samples; ++s)
+            smoothed = smooth (smoothed, waveValue (wave, nextPosition()));
+        smoothedValue = smoothed;
+        return tick (wave);
     }
 
     double phase = 0.0;
@@ -57,6 +47,47 @@ public:
     double triangleValue = 0.0;
 
 private:
+    struct Position
+    {
+        int i;    // the table step
+        double f; // the way to the next, 0..1
+    };
+
+    Position nextPosition()
+    {
+        wrapped = false;
+        if (! (phase >= 0.0 && phase <= 255.0))
+            wrapPhase();
+
+        // The phase is now within 0..255, where truncation is the floor.
+        const int i = (int) phase;
+        const Position at { i, phase - i };
+        phase += increment;
+        return at;
+    }
+
+    static double interpolate (const float* table, Position at)
+    {
+        return table[at.i] * (1.0 - at.f) + table[at.i + 1] * at.f;
+    }
+
+    double waveValue (int wave, Position at)
+    {
+        switch (wave)
+        {
+            case 0: return interpolate (sineTable, at);
+            case 1: return interpolate (triangleTable, at);
+            case 2: return interpolate (sawTable, at);
+            case 3: return interpolate (rectTable, at);
+            default:
+                if (wrapped)
+                    sampleAndHoldValue = nextRandomLevel();
+                return sampleAndHoldValue;
+        }
+    }
+
+    static double smooth (double previous, double newValue) { return (previous * 19.0 + newValue) * (double) 0.05f; }
+
     // Brings a phase that left 0..255 back, marking the wrap.
     void wrapPhase();
     float nextRandomLevel();

@@ -19,23 +19,28 @@ public:
     // Recomputes the rate from "LFO Rate", "LFO Trigger Mode" and the tempo.
     void updateRate();
 
-    // Advances the delay fade by one sample.
-    void updateFade()
+    // Advances the delay fade by a number of samples.
+    void updateFade (int samples = 1)
     {
         const float* p = params->parameters;
         const float d = p[lfodelaytime];
         const float slope = (1.0f - d + 0.2f) * fadeStep * 2.0f;
+        float f = fade;
 
         if (p[lfomanualtriggerenabled] > 0.5f)
         {
             if (p[lfomanualtrigger] > 0.5f)
             {
-                if (fade > 1.0f)
-                    fade = 1.0f;
-                else if (d > 0.0f)
-                    fade += slope;
-                else
-                    fade = 1.0f;
+                for (int s = 0; s < samples; ++s)
+                {
+                    if (f > 1.0f)
+                        f = 1.0f;
+                    else if (d > 0.0f)
+                        f += slope;
+                    else
+                        f = 1.0f;
+                }
+                fade = f;
             }
             else
             {
@@ -49,18 +54,25 @@ public:
             fade = 1.0f;
             return;
         }
-        if (fade > 1.0f)
-        {
-            fade = 1.0f;
-            return;
-        }
 
         // The time since the restart, however long a note is held: a delay
         // raised during the fade pauses it only until that time has passed.
-        if (fadeCounter < std::numeric_limits<int>::max())
-            ++fadeCounter;
-        if ((float) fadeCounter > params->lfoDelay * 2.0f * sampleRate)
-            fade += slope;
+        const float delaySamples = params->lfoDelay * 2.0f * sampleRate;
+        int counter = fadeCounter;
+        for (int s = 0; s < samples; ++s)
+        {
+            if (f > 1.0f)
+            {
+                f = 1.0f;
+                continue;
+            }
+            if (counter < std::numeric_limits<int>::max())
+                ++counter;
+            if ((float) counter > delaySamples)
+                f += slope;
+        }
+        fade = f;
+        fadeCounter = counter;
     }
 
     // Restarts the delay, and the cycle when the trigger mode asks for it.

@@ -55,7 +55,6 @@ void SynthEngine::recoverFromNonFiniteState (float& left, float& right)
         voiceAllocator->getVoice (i).recoverIfNotFinite();
         arpeggiator->getVoice (i).recoverIfNotFinite();
     }
-    masterHighPass->clear();
     chorus->clear();
     left = 0.0f;
     right = 0.0f;
@@ -64,7 +63,11 @@ void SynthEngine::recoverFromNonFiniteState (float& left, float& right)
 inline void SynthEngine::tickLfo()
 {
     lfoModule->updateFade();
-    const float v = lfoModule->lfo.tick (lfoModule->waveform);
+    handOnLfo (lfoModule->lfo.tick (lfoModule->waveform));
+}
+
+inline void SynthEngine::handOnLfo (float v)
+{
     lfoModule->output = v * lfoModule->polarity;
     params->lfoTriangle = (float) lfoModule->lfo.triangleValue;
     params->lfoValue = lfoModule->fade * lfoModule->output;
@@ -74,17 +77,19 @@ inline void SynthEngine::tickLfo()
     params->lfoFilterModulation = filterModulation;
 }
 
-inline void SynthEngine::finishSample (float& left, float& right)
+inline void SynthEngine::finishSample (OnePoleHighPass& highPass, float gain, float& left, float& right)
 {
-    const float y = masterHighPass->process (left);
-    left = y * params->parameters[volume];
+    left = highPass.process (left) * gain;
     right = left;
     chorus->process (left, right);
 
     // Only values far outside their ranges lead here; what no longer holds a
     // number would otherwise keep the sound away for good.
     if (! (std::isfinite (left) && std::isfinite (right)))
+    {
+        highPass.clear();
         recoverFromNonFiniteState (left, right);
+    }
 }
 
 void SynthEngine::processSample (float& left, float& right)
@@ -93,7 +98,7 @@ void SynthEngine::processSample (float& left, float& right)
                                                             : arpeggiator->process (left, right);
     voicesHeld = held ? 1.0f : 0.0f;
     tickLfo();
-    finishSample (left, right);
+    finishSample (*masterHighPass, params->parameters[volume], left, right);
 }
 
 void SynthEngine::processBlock (float* left, float* right, int numSamples)
@@ -119,11 +124,20 @@ void SynthEngine::processBlock (float* left, float* right, int numSamples)
 void SynthEngine::processQuietly (float* left, float* right, int numSamples, bool held)
 {
     voicesHeld = held ? 1.0f : 0.0f;
+    if (numSamples <= 0)
+        return;
+
+    // Only voices read the LFO, so in a quiet stretch it steps on alone and
+    // hands on the values of its last sample.
+    lfoModule->updateFade (numSamples);
+    handOnLfo (lfoModule->lfo.tickLast (lfoModule->waveform, numSamples));
+
+    // The high-pass works on a copy that the output cannot overwrite.
+    OnePoleHighPass highPass = *masterHighPass;
+    const float gain = params->parameters[volume];
     for (int i = 0; i < numSamples; ++i)
-    {
-        tickLfo();
-        finishSample (left[i], right[i]);
-    }
+        finishSample (highPass, gain, left[i], right[i]);
+    *masterHighPass = highPass;
 }
 
 void SynthEngine::noteOn (int note, float velocity)

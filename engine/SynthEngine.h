@@ -47,9 +47,11 @@ public:
 
 private:
     void tickLfo();
+    // Sets what the voices read of the LFO from its newest sample.
+    void handOnLfo (float v);
 
     // The master high-pass, the volume and the chorus on one sample.
-    void finishSample (float& left, float& right);
+    void finishSample (OnePoleHighPass& highPass, float gain, float& left, float& right);
 
     // Samples in which no voice of the pool in use sounds or changes: only
     // the LFO and what follows the voices run.

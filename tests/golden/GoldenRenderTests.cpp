@@ -100,6 +100,25 @@ const Scene scenes[] = {
           for (int note : { 60, 63, 67 })
               h.noteOn (10, note);
       } },
+    // The LFO runs on through a stretch where no voice sounds, and the note
+    // after it picks up its phase, level and random step.
+    { "lfo-after-silence", 44100.0, 22050,
+      [] (ProcessorHarness& h)
+      {
+          h.setParameters ({ { lforate, 0.8f },
+                             { lfotriggermode, 0.5f },
+                             { lfowaveform, 1.0f },
+                             { dcolfovalue, 0.5f },
+                             { dcopulseenabled, 1.0f },
+                             { filtermodulationvalue, 0.6f },
+                             { dcopwmmode, 1.0f },
+                             { dcopwmvalue, 0.5f },
+                             { vcamode, 1.0f },
+                             { adsrrelease, 0.0f } });
+          h.noteOn (0, 57);
+          h.noteOff (3000, 57);
+          h.noteOn (15000, 64);
+      } },
 };
 
 juce::File goldenFile (const char* name)

@@ -2,6 +2,7 @@
 //   kiv_bench [--instructions=baseline|avx2|avx512] [Google Benchmark options]
 // The instruction set switch makes figures comparable across machines.
 #include "BenchmarkScene.h"
+#include "LadderFilter.h"
 #include "LaneInstructions.h"
 
 #include <benchmark/benchmark.h>
@@ -52,6 +53,35 @@ void renderScene (benchmark::State& state, BenchmarkScene::Settings settings)
 void voiceCurve (benchmark::State& state)
 {
     renderScene (state, { 48000.0, (int) state.range (0), false, 512 });
+}
+
+// One voice's ladder filter alone, a sawtooth in, at 48 kHz. Each of its
+// sub-samples waits on the one before (the divisions above all), so this is
+// the least a sounding voice can cost, however wide the lanes: the figure
+// against which the one-voice point of the curve above is to be read.
+void ladderAlone (benchmark::State& state)
+{
+    LadderFilter<lanes::Scalar> ladder;
+    const LadderFilter<lanes::Scalar>::Feedback feedback (0.9f);
+    const int samplesPerRun = 12000;
+    double seconds = 0.0, output = 0.0, input = 0.0;
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        for (int i = 0; i < samplesPerRun; ++i)
+        {
+            double y[4];
+            input = input >= 0.5 ? input - 1.0 : input + 0.01;
+            ladder.process (input, 0.3, feedback, y);
+            output += y[3];
+        }
+        const double taken = threadSeconds() - start;
+        state.SetIterationTime (taken);
+        seconds += taken;
+    }
+    benchmark::DoNotOptimize (output);
+    state.counters["cpu_ms_per_audio_second"] =
+        seconds / ((double) state.iterations() * samplesPerRun / 48000.0) * 1000.0;
 }
 
 // The worst blocks of 64 samples with twelve voices, arpeggiator and chorus:
@@ -119,6 +149,7 @@ BENCHMARK_CAPTURE (renderScene, fullLoad_48k, { 48000.0, 12, true, 512 })
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (voiceCurve)->DenseRange (0, 12)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (ladderAlone)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (worstBlocks)->Iterations (60000)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

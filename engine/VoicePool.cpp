@@ -30,7 +30,7 @@ bool VoicePool::render (float& left, float& right)
 
         for (std::uint32_t sounding = bank.getSoundingVoices(); sounding != 0; sounding &= sounding - 1)
         {
-            float out;
+            float out = 0.0f;
             bank.getOutput (__builtin_ctz (sounding), out);
             left += out;
             right += out;

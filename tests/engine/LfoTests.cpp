@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -197,4 +198,58 @@ TEST_F (LfoFixture, NoteOnRestartsDelayOnlyAfterAllKeysAreUp)
     tick (1);
     engine.noteOn (67, 1.0f);
     EXPECT_EQ (lfo().fadeCounter, 0);
+}
+
+// Without sounding voices the engine steps the LFO through a whole stretch at
+// once; it must end exactly where sample-by-sample stepping ends, and hand on
+// the same values, for every wave and fade mode.
+TEST (LfoQuietStretch, EndsWhereSampleBySampleSteppingEnds)
+{
+    struct Case
+    {
+        float wave, delay, manualMode, manualTrigger;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 0.0f, 0.0f },  { 0.25f, 0.5f, 0.0f, 0.0f }, { 0.5f, 0.02f, 0.0f, 0.0f },
+                           { 0.75f, 0.3f, 1.0f, 1.0f }, { 1.0f, 0.5f, 0.0f, 0.0f },  { 1.0f, 0.0f, 1.0f, 0.0f } };
+    for (const auto& c : cases)
+    {
+        MidiOutBuffer outA, outB;
+        SynthEngine stretch { 44100.0f, &outA }, samples { 44100.0f, &outB };
+        for (auto* e : { &stretch, &samples })
+        {
+            float* p = e->params->parameters;
+            p[lfowaveform] = c.wave;
+            p[lfodelaytime] = c.delay;
+            p[lfomanualtriggerenabled] = c.manualMode;
+            p[lfomanualtrigger] = c.manualTrigger;
+            p[lforate] = 0.9f;
+            e->params->lfoDelay = c.delay * 0.02f;
+            e->lfoModule->waveform = (int) (c.wave * 4.0f + 0.5f);
+            e->lfoModule->updateRate();
+            e->lfoModule->restartDelay();
+        }
+
+        // Long enough for several cycles, random steps and the whole fade.
+        std::vector<float> left (20000), right (20000);
+        stretch.processBlock (left.data(), right.data(), (int) left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            samples.processSample (l, r);
+        }
+
+        const auto& a = *stretch.lfoModule;
+        const auto& b = *samples.lfoModule;
+        SCOPED_TRACE (c.wave);
+        EXPECT_EQ (a.lfo.phase, b.lfo.phase);
+        EXPECT_EQ (a.lfo.smoothedValue, b.lfo.smoothedValue);
+        EXPECT_EQ (a.lfo.sampleAndHoldValue, b.lfo.sampleAndHoldValue);
+        EXPECT_EQ (a.fade, b.fade);
+        EXPECT_EQ (a.fadeCounter, b.fadeCounter);
+        EXPECT_EQ (stretch.params->lfoValue, samples.params->lfoValue);
+        EXPECT_EQ (stretch.params->lfoTriangle, samples.params->lfoTriangle);
+        EXPECT_EQ (stretch.params->lfoFilterModulation, samples.params->lfoFilterModulation);
+        const bool gatedOff = c.manualMode > 0.5f && c.manualTrigger < 0.5f;
+        EXPECT_EQ (a.fade > 0.0f, ! gatedOff) << "the fade must have moved, unless the trigger holds it";
+    }
 }

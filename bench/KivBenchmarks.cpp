@@ -22,9 +22,28 @@ double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
 
-// Renders blocks in runs of a quarter of a second, timing each run in thread
-// CPU time (reading that clock takes microseconds here, as much as a silent
-// block); reports the real-time factor and the CPU time per second of audio.
+// Times each run of the benchmark loop in thread CPU time (reading that clock
+// takes microseconds here, as much as a silent block, so a run should hold
+// far more than one block) and reports the CPU time per second of audio, and
+// the real-time factor; returns the factor.
+template <typename Run> double timeRuns (benchmark::State& state, double audioSecondsPerRun, Run run)
+{
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        run();
+        const double taken = threadSeconds() - start;
+        state.SetIterationTime (taken);
+        seconds += taken;
+    }
+    const double audio = (double) state.iterations() * audioSecondsPerRun;
+    state.counters["cpu_ms_per_audio_second"] = seconds / audio * 1000.0;
+    return audio / seconds;
+}
+
+// Renders blocks in runs of a quarter of a second; reports the real-time
+// factor and the CPU time per second of audio.
 void renderScene (benchmark::State& state, BenchmarkScene::Settings settings)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -32,20 +51,12 @@ void renderScene (benchmark::State& state, BenchmarkScene::Settings settings)
     const int voices = scene.countSoundingVoices();
     const int blocksPerRun = std::max (1, (int) (settings.sampleRate * 0.25 / settings.blockSize));
 
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        const double start = threadSeconds();
-        for (int i = 0; i < blocksPerRun; ++i)
-            scene.renderBlock();
-        const double taken = threadSeconds() - start;
-        state.SetIterationTime (taken);
-        seconds += taken;
-    }
-
-    const double audio = (double) state.iterations() * blocksPerRun * settings.blockSize / settings.sampleRate;
-    state.counters["realtime_factor"] = audio / seconds;
-    state.counters["cpu_ms_per_audio_second"] = seconds / audio * 1000.0;
+    state.counters["realtime_factor"] = timeRuns (state, blocksPerRun * settings.blockSize / settings.sampleRate,
+                                                  [&]
+                                                  {
+                                                      for (int i = 0; i < blocksPerRun; ++i)
+                                                          scene.renderBlock();
+                                                  });
     state.counters["sounding_voices"] = voices;
 }
 
@@ -64,24 +75,19 @@ void ladderAlone (benchmark::State& state)
     LadderFilter<lanes::Scalar> ladder;
     const LadderFilter<lanes::Scalar>::Feedback feedback (0.9f);
     const int samplesPerRun = 12000;
-    double seconds = 0.0, output = 0.0, input = 0.0;
-    for (auto _ : state)
-    {
-        const double start = threadSeconds();
-        for (int i = 0; i < samplesPerRun; ++i)
-        {
-            double y[4];
-            input = input >= 0.5 ? input - 1.0 : input + 0.01;
-            ladder.process (input, 0.3, feedback, y);
-            output += y[3];
-        }
-        const double taken = threadSeconds() - start;
-        state.SetIterationTime (taken);
-        seconds += taken;
-    }
+    double output = 0.0, input = 0.0;
+    timeRuns (state, samplesPerRun / 48000.0,
+              [&]
+              {
+                  for (int i = 0; i < samplesPerRun; ++i)
+                  {
+                      double y[4];
+                      input = input >= 0.5 ? input - 1.0 : input + 0.01;
+                      ladder.process (input, 0.3, feedback, y);
+                      output += y[3];
+                  }
+              });
     benchmark::DoNotOptimize (output);
-    state.counters["cpu_ms_per_audio_second"] =
-        seconds / ((double) state.iterations() * samplesPerRun / 48000.0) * 1000.0;
 }
 
 // The worst blocks of 64 samples with twelve voices, arpeggiator and chorus:

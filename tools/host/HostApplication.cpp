@@ -4,6 +4,7 @@
 #include "MidiEventLog.h"
 #include "MidiFileLoader.h"
 #include "OfflineRenderer.h"
+#include "OutputFile.h"
 #include "ParameterAssignments.h"
 #include "PhraseLibrary.h"
 #include "PluginInfoPrinter.h"
@@ -199,9 +200,8 @@ int HostApplication::roundTrip()
         return fail (loadFailed, error);
 
     if (options.saveStateFile != juce::File() &&
-        ! options.saveStateFile.replaceWithData (roundTrip.getSavedState().getData(),
-                                                 roundTrip.getSavedState().getSize()))
-        return fail (fileFailed, "cannot write " + options.saveStateFile.getFullPathName());
+        ! OutputFile::write (options.saveStateFile, roundTrip.getSavedState(), error))
+        return fail (fileFailed, error);
 
     if (! differences.isEmpty())
     {

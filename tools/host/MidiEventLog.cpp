@@ -1,5 +1,7 @@
 #include "MidiEventLog.h"
 
+#include "OutputFile.h"
+
 juce::String MidiEventLog::format (const std::vector<OfflineRenderer::MidiOutEvent>& events, double sampleRate)
 {
     juce::String out;
@@ -15,10 +17,6 @@ juce::String MidiEventLog::format (const std::vector<OfflineRenderer::MidiOutEve
 bool MidiEventLog::write (const juce::File& file, const std::vector<OfflineRenderer::MidiOutEvent>& events,
                           double sampleRate, juce::String& error)
 {
-    if (! file.replaceWithText (format (events, sampleRate), false, false, "\n"))
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    const auto text = format (events, sampleRate);
+    return OutputFile::write (file, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), error);
 }

@@ -1,15 +1,12 @@
 #include "StateFile.h"
 
+#include "OutputFile.h"
+
 bool StateFile::save (juce::AudioProcessor& processor, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    if (! file.replaceWithData (state.getData(), state.getSize()))
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    return OutputFile::write (file, state, error);
 }
 
 bool StateFile::load (juce::AudioProcessor& processor, const juce::File& file, juce::String& error)

@@ -1,5 +1,6 @@
 #include "WindowChecks.h"
 
+#include "OutputFile.h"
 #include "ScreenWait.h"
 
 namespace
@@ -180,12 +181,11 @@ juce::String WindowChecks::describe (juce::Rectangle<int> size)
 
 bool WindowChecks::writePng (const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
     {
-        error = "cannot write " + file.getFullPathName();
+        error = "cannot make the PNG data for " + file.getFullPathName();
         return false;
     }
-    return true;
+    return OutputFile::write (file, png.getMemoryBlock(), error);
 }

@@ -1,0 +1,213 @@
+// Where kiv-host writes what it is asked for: through a FIFO or a device,
+// which stays what it is; over a regular file whole or not at all.
+
+#include "HostProcess.h"
+#include "RenderedAudio.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int renderedSamples = 24000; // half a second at 48 kHz
+
+// Half a second of a held note through the built VST3, written where the options say.
+std::vector<std::string> render (const std::vector<std::string>& outputs)
+{
+    std::vector<std::string> arguments { "render", KIV_VST3_BUNDLE, "--phrase", "mono", "--length", "0.5" };
+    arguments.insert (arguments.end(), outputs.begin(), outputs.end());
+    return arguments;
+}
+
+std::string readFile (const fs::path& path)
+{
+    std::ifstream stream (path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+// Byte for byte; what differs is told by size, since the bytes may be binary.
+testing::AssertionResult sameBytes (const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << actual.size() << " bytes unlike the " << expected.size() << " expected";
+}
+
+std::vector<std::string> namesIn (const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator (folder))
+        names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+// Runs kiv-host while reading the FIFO as a program on its other end would;
+// what came through it.
+std::string runReadingFifo (const fs::path& fifo, const std::vector<std::string>& arguments, HostProcess::Result& run)
+{
+    // Open before the host starts, so that its open for writing finds a reader.
+    const int reader = ::open (fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0)
+        throw std::runtime_error ("cannot open " + fifo.string());
+
+    std::atomic<bool> ended { false };
+    std::string delivered;
+    std::thread reading (
+        [&]
+        {
+            char buffer[1 << 16];
+            for (;;)
+            {
+                // Looked at before reading: once the host has ended, all it wrote is in the FIFO.
+                const bool hostEnded = ended;
+                const auto count = ::read (reader, buffer, sizeof (buffer));
+                if (count > 0)
+                {
+                    delivered.append (buffer, (size_t) count);
+                }
+                else if (count == 0)
+                {
+                    // No writer: the host has not opened the FIFO yet, or is done with it.
+                    if (hostEnded)
+                        return;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                }
+                else if (errno == EAGAIN)
+                {
+                    pollfd waiting { reader, POLLIN, 0 };
+                    ::poll (&waiting, 1, 100);
+                }
+                else if (errno != EINTR)
+                {
+                    return;
+                }
+            }
+        });
+    run = HostProcess::run (arguments);
+    ended = true;
+    reading.join();
+    ::close (reader);
+    return delivered;
+}
+
+// Files of this process and the programs it starts may grow no larger than
+// given while the object lives. The signal that would end a program at the
+// limit is ignored, so that its write fails instead.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &saved);
+        auto limited = saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+        savedAction = std::signal (SIGXFSZ, SIG_IGN);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, savedAction);
+    }
+
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+    void (*savedAction) (int) = SIG_DFL;
+};
+} // namespace
+
+// As `--out /dev/null` is: the device must stay, or every other program that writes to it fails.
+TEST (OutputFileTest, AFifoIsWrittenThroughAndStaysAFifo)
+{
+    for (const std::string option : { "--out", "--midi-out", "--save-state" })
+    {
+        SCOPED_TRACE (option);
+        const TemporaryFolder folder;
+        const auto fifo = folder / "fifo";
+        const auto regular = folder / "regular";
+        ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+        const auto outputs = [&] (const fs::path& target)
+        {
+            if (option == "--out")
+                return render ({ "--out", target.string() });
+            return render ({ "--out", (folder / "audio.wav").string(), option, target.string() });
+        };
+
+        const auto toFile = HostProcess::run (outputs (regular));
+        ASSERT_EQ (toFile.exitCode, 0) << toFile.err;
+        HostProcess::Result toFifo;
+        const auto delivered = runReadingFifo (fifo, outputs (fifo), toFifo);
+        ASSERT_EQ (toFifo.exitCode, 0) << toFifo.err;
+
+        EXPECT_TRUE (fs::is_fifo (fifo));
+        EXPECT_TRUE (sameBytes (delivered, readFile (regular)));
+        if (option == "--out")
+        {
+            EXPECT_EQ (RenderedAudio (regular).samples.getNumSamples(), renderedSamples);
+        }
+    }
+}
+
+TEST (OutputFileTest, ARegularFileIsReplacedWhole)
+{
+    const TemporaryFolder folder;
+    const auto wav = folder / "out.wav";
+    const auto earlier = folder / "earlier.wav";
+    const std::string old (1 << 20, 'x'); // longer than the new file
+    std::ofstream (wav, std::ios::binary) << old;
+    // A second name for the old file: it keeps the old bytes only when the
+    // new file takes the name's place instead of being written into the old one.
+    fs::create_hard_link (wav, earlier);
+
+    const auto run = HostProcess::run (render ({ "--out", wav.string() }));
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    EXPECT_EQ (RenderedAudio (wav).samples.getNumSamples(), renderedSamples);
+    EXPECT_TRUE (sameBytes (readFile (earlier), old));
+    EXPECT_EQ (namesIn (folder.path()), (std::vector<std::string> { "earlier.wav", "out.wav" }));
+}
+
+TEST (OutputFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    const TemporaryFolder folder;
+    const auto wav = folder / "out.wav";
+    const std::string old = "the old file";
+    std::ofstream (wav, std::ios::binary) << old;
+
+    HostProcess::Result run;
+    {
+        // Too small for the half second of audio; enough for what else the plug-in writes.
+        const FileSizeLimit limit (64 * 1024);
+        run = HostProcess::run (render ({ "--out", wav.string() }));
+    }
+
+    EXPECT_EQ (run.exitCode, 4) << run.err;
+    EXPECT_NE (run.err.find (wav.string()), std::string::npos) << run.err;
+    EXPECT_TRUE (sameBytes (readFile (wav), old));
+    EXPECT_EQ (namesIn (folder.path()), std::vector<std::string> { "out.wav" });
+}

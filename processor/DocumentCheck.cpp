@@ -39,8 +39,65 @@ bool hasInstructions (const char* p, const char* end)
     return false;
 }
 
+bool isNameCharacter (char c)
+{
+    const auto lower = (char) (c | 0x20);
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z') || c == '#';
+}
+
+// A reference is a short name or character number between '&' and ';'.
+// The parser looks for the ';' as far as the document goes.
+bool skipReference (const char*& p, const char* end)
+{
+    constexpr std::ptrdiff_t longestName = 16;
+    const char* q = p + 1;
+    while (q < end && q - p <= longestName && isNameCharacter (*q))
+        ++q;
+    if (q == p + 1 || q >= end || *q != ';')
+        return false;
+    p = q + 1;
+    return true;
+}
+
+// A start tag, from its '<' to past its closing bracket.
+bool skipStartTag (const char*& p, const char* end, bool& closesItself)
+{
+    int attributes = 0;
+    char quote = 0;
+    int references = 0;
+    for (++p; p < end && (quote != 0 || *p != '>');)
+    {
+        if (quote != 0 && *p == '&')
+        {
+            if (++references > DocumentCheck::maxReferencesInValue || ! skipReference (p, end))
+                return false;
+            continue;
+        }
+        if (*p == '"' || *p == '\'')
+        {
+            if (quote == 0)
+            {
+                quote = *p;
+                references = 0;
+                if (++attributes > DocumentCheck::maxAttributes)
+                    return false;
+            }
+            else if (quote == *p)
+            {
+                quote = 0;
+            }
+        }
+        ++p;
+    }
+    if (p >= end)
+        return false;
+    closesItself = p[-1] == '/';
+    ++p;
+    return true;
+}
+
 // Walks the markup the way the parser will read it.
-bool hasSafeStructure (const char* p, const char* end)
+bool hasSafeStructure (const char* p, const char* end, int elementLimit)
 {
     if (startsWith (p, end, "\xef\xbb\xbf"))
         p += 3;
@@ -50,9 +107,15 @@ bool hasSafeStructure (const char* p, const char* end)
         return false;
 
     int depth = 0;
+    int elements = 0;
     while (p < end)
     {
-        if (*p != '<')
+        if (*p == '&')
+        {
+            if (! skipReference (p, end))
+                return false;
+        }
+        else if (*p != '<')
         {
             ++p;
         }
@@ -74,16 +137,11 @@ bool hasSafeStructure (const char* p, const char* end)
         }
         else
         {
-            // A start tag, to its closing bracket outside quoted values.
-            char quote = 0;
-            for (++p; p < end && (quote != 0 || *p != '>'); ++p)
-                if (*p == '"' || *p == '\'')
-                    quote = quote == 0 ? *p : (quote == *p ? 0 : quote);
-            if (p >= end)
+            bool closesItself = false;
+            if (++elements > elementLimit || ! skipStartTag (p, end, closesItself))
                 return false;
-            if (p[-1] != '/' && ++depth > DocumentCheck::maxElementDepth)
+            if (! closesItself && ++depth > DocumentCheck::maxElementDepth)
                 return false;
-            ++p;
         }
     }
     return true;
@@ -103,8 +161,8 @@ bool isText (const char* p, const char* end)
 }
 } // namespace
 
-bool DocumentCheck::isReadable (const char* utf8, std::size_t size)
+bool DocumentCheck::isReadable (const char* utf8, std::size_t size, int elementLimit)
 {
     return size <= maxBytes && isText (utf8, utf8 + size) && juce::CharPointer_UTF8::isValidString (utf8, (int) size) &&
-           hasSafeStructure (utf8, utf8 + size);
+           hasSafeStructure (utf8, utf8 + size, elementLimit);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -69,6 +70,42 @@ juce::MemoryBlock documentBytes (const juce::XmlElement& document)
     text.writeText (document.toString(), false, false, "\n");
     return text.getMemoryBlock();
 }
+
+enum class Existing
+{
+    replace,
+    keep
+};
+
+// Writes into a hidden file of a short name of its own beside the target,
+// so that the target's name may be as long as the file system allows, then
+// puts it in the target's place.
+std::error_code writeThroughTemporaryFile (const juce::MemoryBlock& bytes, const juce::File& file, Existing existing)
+{
+    const auto folder = file.getParentDirectory();
+    std::error_code error;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto temporary =
+            folder.getChildFile (".kiv-" + juce::String::toHexString (juce::Random().nextInt()) + ".tmp");
+        error = writeNewFile (temporary, bytes, Flush::toDisk);
+        if (error == std::errc::file_exists)
+            continue;
+        if (error)
+            return error;
+
+        if (existing == Existing::replace)
+            error = ::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0
+                        ? std::error_code()
+                        : lastSystemError();
+        else
+            error = DocumentFiles::moveWithoutReplacing (temporary, file);
+        if (error)
+            temporary.deleteFile();
+        return error;
+    }
+    return error;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> DocumentFiles::parseDocument (const char* utf8, size_t size)
@@ -121,21 +158,34 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::F
 
 bool DocumentFiles::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
-    // The temporary file is hidden and has no preset extension, so that
-    // nothing takes it for a preset if the process dies before the rename.
-    const auto temporary =
-        file.getSiblingFile ("." + file.getFileName() + ".tmp" + juce::String::toHexString (juce::Random().nextInt()));
-    if (writeNewFile (temporary, documentBytes (document), Flush::toDisk))
-        return false;
-    if (::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
-        return true;
-    temporary.deleteFile();
-    return false;
+    return ! writeThroughTemporaryFile (documentBytes (document), file, Existing::replace);
+}
+
+std::error_code DocumentFiles::writeMissingDocument (const juce::XmlElement& document, const juce::File& file)
+{
+    const auto error = writeThroughTemporaryFile (documentBytes (document), file, Existing::keep);
+    return error == std::errc::file_exists ? std::error_code() : error;
 }
 
 std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& document, const juce::File& file)
 {
     return writeNewFile (file, documentBytes (document), Flush::whenTheSystemWants);
+}
+
+std::error_code DocumentFiles::moveWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName();
+    const auto target = to.getFullPathName();
+    if (::renameat2 (AT_FDCWD, source.toRawUTF8(), AT_FDCWD, target.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastSystemError();
+
+    // A file system that cannot rename without replacing can still link.
+    if (::link (source.toRawUTF8(), target.toRawUTF8()) != 0)
+        return lastSystemError();
+    ::unlink (source.toRawUTF8());
+    return {};
 }
 
 juce::File DocumentFiles::folderInside (const juce::File& folder, const juce::String& subPath)

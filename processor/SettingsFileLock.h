@@ -3,10 +3,18 @@
 #include <juce_core/juce_core.h>
 
 // Keeps every other writer away from the settings file while held: other
-// processes through the framework's lock between processes, on a hidden lock
-// file beside the settings file, and other threads of this process through a
-// mutex, since a lock between processes does not keep one process's threads
-// apart (and two of its handles on one lock file would release each other).
+// processes, other copies of the plug-in's code in this process (its formats
+// loaded side by side) and other threads. The lock belongs to an open file
+// description of a hidden lock file beside the settings file (or, when that
+// file cannot be opened, of the folder that holds it), so it excludes any
+// other opening of that file; a mutex keeps this copy's threads in line
+// without spinning on it.
+//
+// The lock is a courtesy: every write that it guards is safe without it. So a
+// lock another process keeps (a stopped host) or one the file system refuses
+// (no locks over the network) never holds the caller up for more than a
+// moment: the holder then reports that it holds nothing, and the caller goes
+// ahead.
 class SettingsFileLock
 {
 public:
@@ -15,25 +23,26 @@ public:
     class Holder
     {
     public:
-        explicit Holder (SettingsFileLock& lock);
+        explicit Holder (SettingsFileLock& owner);
         ~Holder();
 
-        // False when another process kept the lock for longer than a host
-        // can be kept waiting.
-        bool holdsProcessLock() const { return entered; }
+        bool holdsProcessLock() const { return handle >= 0; }
 
     private:
-        SettingsFileLock& owner;
         const juce::ScopedLock threads;
-        bool entered;
+        int handle = -1;
 
         JUCE_DECLARE_NON_COPYABLE (Holder)
     };
 
-    static constexpr int timeoutMs = 5000;
+    // Saving the settings file takes a millisecond or two: a lock that stays
+    // with one holder far longer is held by something that will not let go
+    // soon. A lock that keeps changing hands is waited for a little longer.
+    static constexpr int stalledAfterMs = 200;
+    static constexpr int timeoutMs = 2000;
 
 private:
-    juce::InterProcessLock processLock;
+    const juce::File lockFile;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };

@@ -3,22 +3,40 @@
 #include "DecimalText.h"
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
+#include "FactoryBankExport.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
-// The folder that holds the maker's settings folder: on Linux the per-user
-// configuration folder of the XDG base-directory convention.
-juce::String makerFolder()
+// A path from the environment that a path string carries as it is.
+bool isAbsoluteText (const char* path)
+{
+    return path != nullptr && path[0] == '/' && juce::CharPointer_UTF8::isValidString (path, (int) std::strlen (path));
+}
+
+// The per-user configuration folder of the XDG base-directory convention, or
+// nothing when the environment names one that no path string can reach. A
+// relative or empty XDG_CONFIG_HOME is ignored, as the convention says; a
+// relative HOME would be resolved against whatever folder the host is in.
+juce::File configurationFolder()
 {
 #if JUCE_LINUX || JUCE_BSD
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto config = juce::File::isAbsolutePath (xdg) ? juce::File (xdg) : juce::File ("~").getChildFile (".config");
-    return config.getChildFile (SettingsStore::makerFolderName).getFullPathName();
+    const char* xdg = std::getenv ("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return isAbsoluteText (xdg) ? juce::File (juce::CharPointer_UTF8 (xdg)) : juce::File();
+
+    const char* home = std::getenv ("HOME");
+    if (home == nullptr)
+        if (const auto* user = getpwuid (getuid()))
+            home = user->pw_dir;
+    return isAbsoluteText (home) ? juce::File (juce::CharPointer_UTF8 (home)).getChildFile (".config") : juce::File();
 #else
-    return SettingsStore::makerFolderName;
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 #endif
 }
 
@@ -27,12 +45,20 @@ juce::String withTrailingSeparator (const juce::String& path)
     return path.endsWithChar (juce::File::getSeparatorChar()) ? path : path + juce::File::getSeparatorString();
 }
 
-// Errors that only this file's name causes; any other failure of the disk
-// would strike every file after it as well.
-bool isRefusedName (const std::error_code& error)
+// Moves the file to a name beside it that no earlier damaged copy has
+// taken; the last of many copies gives way. False when it stays where it is.
+bool keepAside (const juce::File& file)
 {
-    return error == std::errc::filename_too_long || error == std::errc::invalid_argument ||
-           error == std::errc::illegal_byte_sequence;
+    constexpr int copies = 100;
+    const auto base = file.getFileName() + ".unreadable";
+    for (int copy = 1; copy < copies; ++copy)
+    {
+        const auto name = copy == 1 ? base : base + "-" + juce::String (copy);
+        const auto error = DocumentFiles::moveWithoutReplacing (file, file.getSiblingFile (name));
+        if (error != std::errc::file_exists)
+            return ! error;
+    }
+    return file.moveFileTo (file.getSiblingFile (base + "-" + juce::String (copies)));
 }
 } // namespace
 
@@ -43,19 +69,31 @@ juce::String appendPresetsFolder (const juce::String& folder)
 
 SettingsStore::SettingsStore()
 {
+    const auto configuration = configurationFolder();
     options.applicationName = applicationName;
     options.commonToAllUsers = false;
     options.filenameSuffix = "xml";
-    options.folderName = makerFolder();
+    // An absolute folder name places the file there.
+    if (configuration != juce::File())
+        options.folderName = configuration.getChildFile (makerFolderName).getFullPathName();
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.ignoreCaseOfKeyNames = true;
     options.osxLibrarySubFolder = "Application Support";
-    properties.setStorageParameters (options);
-    fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
+
+    if (options.folderName.isNotEmpty())
     {
+        properties.setStorageParameters (options);
+        fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
         const SettingsFileLock::Holder hold (*fileLock);
-        setAsideIfUnreadable();
-        userSettings();
+        if (setAsideIfUnreadable())
+            userSettings();
+        else
+            fileLock.reset();
+    }
+    if (fileLock == nullptr)
+    {
+        options.doNotSave = true;
+        inMemory = std::make_unique<juce::PropertiesFile> (juce::File(), options);
     }
     midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
 }
@@ -63,13 +101,16 @@ SettingsStore::SettingsStore()
 SettingsStore::~SettingsStore()
 {
     // Anything the framework still has to write is written under the lock too.
-    const SettingsFileLock::Holder hold (*fileLock);
-    properties.closeFiles();
+    if (fileLock != nullptr && userSettings().needsToBeSaved())
+    {
+        const SettingsFileLock::Holder hold (*fileLock);
+        properties.closeFiles();
+    }
 }
 
 juce::PropertiesFile& SettingsStore::userSettings()
 {
-    return *properties.getUserSettings();
+    return inMemory != nullptr ? *inMemory : *properties.getUserSettings();
 }
 
 juce::File SettingsStore::getSettingsFile()
@@ -77,25 +118,35 @@ juce::File SettingsStore::getSettingsFile()
     return userSettings().getFile();
 }
 
-void SettingsStore::setAsideIfUnreadable()
+bool SettingsStore::setAsideIfUnreadable()
 {
     // A damaged file would stall or mislead the framework's reader; it is kept
     // beside, under another name, and the settings start from their defaults.
     const auto file = options.getDefaultFile();
     juce::MemoryBlock data;
-    if (file.exists() && ! (DocumentFiles::readBounded (file, data) &&
-                            DocumentCheck::isReadable (static_cast<const char*> (data.getData()), data.getSize())))
-        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
+    if (! file.exists() ||
+        (DocumentFiles::readBounded (file, data) &&
+         DocumentCheck::isReadable (static_cast<const char*> (data.getData()), data.getSize(), maxSettingsEntries)))
+        return true;
+    return keepAside (file);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 {
-    const SettingsFileLock::Holder hold (*fileLock);
-    setAsideIfUnreadable();
     auto& settings = userSettings();
-    settings.reload();
+    if (fileLock == nullptr)
+    {
+        settings.setValue (key, value);
+        return;
+    }
+
+    const SettingsFileLock::Holder hold (*fileLock);
+    // A damaged file that cannot be set aside is neither read nor replaced.
+    const bool readable = setAsideIfUnreadable();
+    if (readable)
+        settings.reload();
     settings.setValue (key, value);
-    if (settings.saveIfNeeded())
+    if (readable && settings.saveIfNeeded() && hold.holdsProcessLock())
         removeOrphanedTemporaryFiles();
 }
 
@@ -134,23 +185,30 @@ double SettingsStore::getEditorScale()
     return settings.containsKey (scaleKey) ? DecimalText::read (settings.getValue (scaleKey)) : 1.0;
 }
 
+juce::File SettingsStore::besidePluginFolder() const
+{
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    return juce::File (appendPresetsFolder (withTrailingSeparator (module.getFullPathName()) + applicationName +
+                                            juce::File::getSeparatorString()));
+}
+
 juce::String SettingsStore::getPresetDirectory()
 {
     const auto separator = juce::File::getSeparatorString();
 
-    const auto besideModule = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    const auto besideModulePath =
-        appendPresetsFolder (besideModule.getFullPathName() + separator + applicationName + separator);
-    if (juce::File (besideModulePath).isDirectory())
-        return besideModulePath;
+    const auto besidePlugin = besidePluginFolder();
+    if (besidePlugin.isDirectory())
+        return withTrailingSeparator (besidePlugin.getFullPathName());
 
     // Only an absolute path names a folder; anything else is not ours to resolve.
     const auto chosen = userSettings().getValue (presetDirectoryKey);
     if (juce::File::isAbsolutePath (chosen) && juce::File (chosen).isDirectory())
         return appendPresetsFolder (withTrailingSeparator (chosen));
 
-    return appendPresetsFolder (getSettingsFile().getParentDirectory().getFullPathName() + separator + applicationName +
-                                separator);
+    if (options.folderName.isEmpty())
+        return {};
+    return appendPresetsFolder (options.getDefaultFile().getParentDirectory().getFullPathName() + separator +
+                                applicationName + separator);
 }
 
 void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::XmlElement& factoryBank)
@@ -159,67 +217,22 @@ void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::
     exportFactoryPresets (factoryBank);
 }
 
-void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
+bool SettingsStore::mayWantFactoryPresets()
 {
-    const juce::File presetFolder (getPresetDirectory());
-    if (presetFolder.exists())
-        return;
-
-    // One export at a time: another process starting now may be exporting
-    // into the same folder. When it keeps the lock too long, the next start
-    // exports instead.
-    const SettingsFileLock::Holder hold (*fileLock);
-    if (! hold.holdsProcessLock() || presetFolder.exists() || ! presetFolder.getParentDirectory().createDirectory())
-        return;
-
-    // What an interrupted export left goes first.
-    const auto staging = presetFolder.getSiblingFile ("." + presetFolder.getFileName() + ".export");
-    std::error_code error;
-    std::filesystem::remove_all (staging.getFullPathName().toStdString(), error);
-    if (error || ! staging.createDirectory())
-        return;
-
-    if (! writeFactoryPresets (factoryBank, staging) ||
-        std::rename (staging.getFullPathName().toRawUTF8(), presetFolder.getFullPathName().toRawUTF8()) != 0)
-        std::filesystem::remove_all (staging.getFullPathName().toStdString(), error);
+    const auto folder = getPresetDirectory();
+    return folder.isNotEmpty() && juce::File (folder) != besidePluginFolder() &&
+           FactoryBankExport::mayBeWanted (juce::File (folder));
 }
 
-bool SettingsStore::writeFactoryPresets (const juce::XmlElement& factoryBank, const juce::File& presetFolder)
+void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
 {
-    juce::XmlElement documentTemplate (factoryBank);
-    if (auto* programs = documentTemplate.getChildByName ("programs"))
-        documentTemplate.removeChildElement (programs, true);
-
-    const auto* programs = factoryBank.getChildByName ("programs");
-    if (programs == nullptr)
-        return true;
-
-    for (const auto* program : programs->getChildIterator())
-    {
-        const auto name = program->getStringAttribute ("programname", "Not Saved");
-        const auto category = program->getStringAttribute ("category", "Not Saved");
-        // A program whose file would land outside its category folder is skipped.
-        const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
-        const auto file = folder.getChildFile (name + presetExtension);
-        if (folder == juce::File() || file.getParentDirectory() != folder)
-            continue;
-
-        // A name the file system refuses skips its program; any other failure ends the export.
-        std::error_code error;
-        std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
-        if (! error)
-        {
-            juce::XmlElement document (documentTemplate);
-            document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
-            error = DocumentFiles::writeNewDocument (document, file);
-        }
-        if (error && ! isRefusedName (error))
-            return false;
-    }
-    return true;
+    if (mayWantFactoryPresets())
+        FactoryBankExport::run (factoryBank, juce::File (getPresetDirectory()), presetExtension);
 }
 
 void SettingsStore::saveDefaultPreset (const juce::XmlElement& document)
 {
-    DocumentFiles::writeDocument (document, juce::File (getPresetDirectory()).getChildFile (defaultPresetFileName));
+    const auto folder = getPresetDirectory();
+    if (folder.isNotEmpty())
+        DocumentFiles::writeDocument (document, juce::File (folder).getChildFile (defaultPresetFileName));
 }

@@ -10,7 +10,10 @@
 // Per-user preferences kept in one properties file shared by every instance:
 // whether MIDI program changes are ignored, the chosen preset folder and the
 // editor's scale. Also works out the preset folder and fills it with the
-// factory bank when it is missing.
+// factory bank when it is missing. When the environment names no
+// configuration folder that a path can reach (a relative HOME, or one that
+// is not UTF-8), the preferences live in memory for the instance's life and
+// no folder is made for presets.
 class SettingsStore
 {
 public:
@@ -33,35 +36,47 @@ public:
     double getEditorScale();
 
     // The preset folder, ending in a separator; worked out anew on every call.
+    // Empty when there is none: no configuration folder, and no folder chosen.
     juce::String getPresetDirectory();
 
     // Stores a chosen folder and fills its "presets" subfolder when missing.
     void setPresetDirectory (const juce::String& folder, const juce::XmlElement& factoryBank);
 
-    // Writes the bank out as preset files, only when the preset folder does not
-    // exist: into a hidden folder beside it, which becomes the preset folder
-    // once every file is written. An export that could not finish (a full
-    // disk, a killed process) leaves no preset folder, so the next start
-    // exports again.
+    // Whether the factory bank may have to be written out; reads no bank.
+    bool mayWantFactoryPresets();
+
+    // Writes the bank out as preset files when the preset folder does not
+    // exist, or completes one that an earlier export left incomplete. An
+    // export that could not finish (a full disk, a killed process) leaves no
+    // preset folder, so the next start exports again. Nothing is written into
+    // the folder beside the plug-in.
     void exportFactoryPresets (const juce::XmlElement& factoryBank);
 
     void saveDefaultPreset (const juce::XmlElement& document);
 
+    // The settings file; none when the settings live in memory.
     juce::File getSettingsFile();
+
+    // More entries than the plug-in ever writes: the file is damaged.
+    static constexpr int maxSettingsEntries = 256;
 
 private:
     juce::PropertiesFile& userSettings();
-    void setAsideIfUnreadable();
+    juce::File besidePluginFolder() const;
+    // A damaged file is kept under a name of its own beside the settings file.
+    // False when it is damaged and stays where it is.
+    bool setAsideIfUnreadable();
     // Several instances and processes share the file: each change rereads it,
     // sets the key and saves it under the file's lock, so none undoes another's.
     void storeValue (const juce::String& key, const juce::var& value);
     // What a process killed while saving left: the framework's temporary files.
     void removeOrphanedTemporaryFiles();
-    bool writeFactoryPresets (const juce::XmlElement& factoryBank, const juce::File& folder);
 
     juce::PropertiesFile::Options options;
     std::unique_ptr<SettingsFileLock> fileLock;
     juce::ApplicationProperties properties;
+    // The preferences when no settings file can be named.
+    std::unique_ptr<juce::PropertiesFile> inMemory;
     std::atomic<bool> midiProgramChangeDisabled { false };
 };
 

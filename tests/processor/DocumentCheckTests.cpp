@@ -21,6 +21,24 @@ TEST (DocumentCheck, WhatMayReachTheParser)
         deep += "<a>";
         selfClosingTrick += "<a>/>";
     }
+    // What the parser reads in time that grows with its square, at the most
+    // our documents may hold and just beyond.
+    const auto repeated = [] (const std::string& text, int times)
+    {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
+    const auto value = [&] (int references) { return "<kiv name=\"" + repeated ("&#x10FFFF;", references) + "\"/>"; };
+    const auto element = [&] (int attributes)
+    {
+        std::string tag = "<kiv";
+        for (int i = 0; i < attributes; ++i)
+            tag += " a" + std::to_string (i) + "='1'";
+        return tag + "/>";
+    };
+    const auto elements = [&] (int count) { return "<kiv>" + repeated ("<a/>", count - 1) + "</kiv>"; };
     const Case cases[] = {
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kiv version=\"1.1\"><programs/></kiv>", true },
         { "\xef\xbb\xbf<kiv><!-- a > b --><![CDATA[<x>]]></kiv>", true },
@@ -36,6 +54,19 @@ TEST (DocumentCheck, WhatMayReachTheParser)
         { std::string ("<kiv>\0</kiv>", 12), false },
         { "PROP binary", false },
         { "", false },
+        { "<kiv a=\"&amp;&lt;&gt;&quot;&apos;&#38;&#x26;\">&amp;&#233;</kiv>", true },
+        { "<kiv>a & b</kiv>", false },
+        { "<kiv a=\"a & b;\"/>", false },
+        { "<kiv>&amp</kiv>", false },
+        { "<kiv>&abcdefghijklmnopq;</kiv>", false },
+        { "<kiv>" + repeated ("&", 1000) + ";</kiv>", false },
+        { value (DocumentCheck::maxReferencesInValue), true },
+        { value (DocumentCheck::maxReferencesInValue + 1), false },
+        { "<kiv>" + repeated ("&#x10FFFF;", DocumentCheck::maxReferencesInValue + 1) + "</kiv>", true },
+        { element (DocumentCheck::maxAttributes), true },
+        { element (DocumentCheck::maxAttributes + 1), false },
+        { elements (DocumentCheck::maxElements), true },
+        { elements (DocumentCheck::maxElements + 1), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (DocumentCheck::isReadable (c.text.data(), c.text.size()), c.readable) << c.text.substr (0, 40);
@@ -43,20 +74,34 @@ TEST (DocumentCheck, WhatMayReachTheParser)
         DocumentCheck::isReadable (std::string (DocumentCheck::maxBytes + 1, ' ').data(), DocumentCheck::maxBytes + 1));
 }
 
-TEST (DocumentCheck, DamagedSettingsFileIsSetAside)
+// A damaged settings file, or one with far more entries than the plug-in
+// writes (which the framework reads in time that grows with their square),
+// is kept beside under a name of its own, and the settings start afresh; a
+// second damaged file leaves the first copy as it was.
+TEST (DocumentCheck, DamagedSettingsFilesAreSetAside)
 {
     const auto folder =
         juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/QuillonSoundWorks");
     folder.deleteRecursively();
     folder.createDirectory();
     const auto file = folder.getChildFile ("KIV-Sorvik.xml");
-    file.replaceWithText ("<PROPERTIES><?x?>y<VALUE name=\"scale\" val=\"2\"/></PROPERTIES>");
+
+    std::string manyEntries = "<PROPERTIES>";
+    for (int i = 0; i < 40000; ++i)
+        manyEntries += "<VALUE name=\"key" + std::to_string (i) + "\" val=\"2\"/>";
+    manyEntries += "<VALUE name=\"scale\" val=\"2\"/></PROPERTIES>";
+    const juce::String damaged[] = { "<PROPERTIES><?x?>y<VALUE name=\"scale\" val=\"2\"/></PROPERTIES>", manyEntries };
+
+    for (const auto& text : damaged)
     {
+        file.replaceWithText (text);
         SettingsStore settings;
         EXPECT_EQ (settings.getEditorScale(), 1.0);
-        EXPECT_TRUE (folder.getChildFile ("KIV-Sorvik.xml.unreadable").existsAsFile());
         settings.setEditorScale (1.5f);
     }
+    EXPECT_EQ (folder.getChildFile ("KIV-Sorvik.xml.unreadable").loadFileAsString(), damaged[0]);
+    EXPECT_EQ (folder.getChildFile ("KIV-Sorvik.xml.unreadable-2").loadFileAsString(), damaged[1]);
+
     SettingsStore again;
     EXPECT_EQ (again.getEditorScale(), 1.5);
     folder.deleteRecursively();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,85 @@ void limitFileSize (rlim_t bytes)
     setrlimit (RLIMIT_FSIZE, &limit);
 }
 
+// A pipe between the test and its forked copies: the copies wait until the
+// test lets them go, all at once, or tell the test they have come so far.
+class Gate
+{
+public:
+    Gate() { [[maybe_unused]] const int made = pipe (ends); }
+    ~Gate()
+    {
+        for (const int end : ends)
+            if (end >= 0)
+                close (end);
+    }
+
+    // In a copy: returns when the test opens the gate.
+    void waitUntilOpen()
+    {
+        closeEnd (1);
+        char byte = 0;
+        while (read (ends[0], &byte, 1) < 0 && errno == EINTR)
+        {
+        }
+    }
+    void open() { closeEnd (1); }
+
+    // In a copy: tells the test; in the test: waits until a copy has told.
+    void tell()
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = write (ends[1], &byte, 1);
+    }
+    bool heard()
+    {
+        closeEnd (1);
+        char byte = 0;
+        ssize_t got = 0;
+        while ((got = read (ends[0], &byte, 1)) < 0 && errno == EINTR)
+        {
+        }
+        return got == 1;
+    }
+
+private:
+    void closeEnd (int which)
+    {
+        if (ends[which] >= 0)
+            close (ends[which]);
+        ends[which] = -1;
+    }
+
+    int ends[2] = { -1, -1 };
+};
+
+juce::File lockFile()
+{
+    return settingsFolder().getChildFile (".KIV-Sorvik.xml.lock");
+}
+
+// Something no file can be opened as.
+void putFolderInPlaceOfTheLockFile()
+{
+    lockFile().deleteFile();
+    ASSERT_TRUE (lockFile().createDirectory());
+}
+
+int countedPresets (const juce::File& folder)
+{
+    const auto presets = PresetFiles::findPresetFiles (folder);
+    return countUnreadable (presets) == 0 ? presets.size() : -1;
+}
+
+juce::StringArray exportsBeside (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : folder.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "*"))
+        if (entry.getFileName().startsWith (".presets.export"))
+            names.add (entry.getFileName());
+    return names;
+}
+
 // A value of the settings file, as another process would read it.
 juce::String valueInSettingsFile (const char* key)
 {
@@ -125,39 +205,97 @@ TEST_F (PresetFixture, InstancesDoNotUndoEachOthersKeys)
 }
 
 // Two processes changing settings at once: each reads, changes and saves the
-// file under a lock between processes, so neither undoes the other's change.
+// file under a lock between processes, so neither undoes the other's change;
+// also when the lock file cannot be opened (left by a host that ran as
+// another user, or a folder in its place).
 TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
 {
-    constexpr int changes = 150;
-    ForkedChild scaling (
-        []
-        {
-            SettingsStore settings;
-            int undone = 0;
-            for (int i = 1; i <= changes; ++i)
-            {
-                settings.setEditorScale ((float) i);
-                undone += valueInSettingsFile ("scale").getIntValue() != i ? 1 : 0;
-            }
-            return std::min (undone, 100);
-        });
-    ForkedChild toggling (
-        []
-        {
-            SettingsStore settings;
-            int undone = 0;
-            for (int i = 1; i <= changes; ++i)
-            {
-                settings.setMidiProgramChangeDisabled (i % 2 == 1);
-                undone += valueInSettingsFile ("midiprogramchangedisabled") != (i % 2 == 1 ? "true" : "false") ? 1 : 0;
-            }
-            return std::min (undone, 100);
-        });
+    for (const bool openableLockFile : { true, false })
+    {
+        settingsFolder().deleteRecursively();
+        settingsFolder().createDirectory();
+        if (! openableLockFile)
+            putFolderInPlaceOfTheLockFile();
 
-    EXPECT_EQ (scaling.wait().exitCode, 0) << "changes of the scale undone by the other process";
-    EXPECT_EQ (toggling.wait().exitCode, 0) << "changes of the program-change setting undone by the other process";
-    EXPECT_EQ (valueInSettingsFile ("scale").getIntValue(), changes);
-    EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "false");
+        constexpr int changes = 150;
+        ForkedChild scaling (
+            []
+            {
+                SettingsStore settings;
+                int undone = 0;
+                for (int i = 1; i <= changes; ++i)
+                {
+                    settings.setEditorScale ((float) i);
+                    undone += valueInSettingsFile ("scale").getIntValue() != i ? 1 : 0;
+                }
+                return std::min (undone, 100);
+            });
+        ForkedChild toggling (
+            []
+            {
+                SettingsStore settings;
+                int undone = 0;
+                for (int i = 1; i <= changes; ++i)
+                {
+                    settings.setMidiProgramChangeDisabled (i % 2 == 1);
+                    undone +=
+                        valueInSettingsFile ("midiprogramchangedisabled") != (i % 2 == 1 ? "true" : "false") ? 1 : 0;
+                }
+                return std::min (undone, 100);
+            });
+
+        SCOPED_TRACE (openableLockFile ? "lock file" : "folder in place of the lock file");
+        EXPECT_EQ (scaling.wait().exitCode, 0) << "changes of the scale undone by the other process";
+        EXPECT_EQ (toggling.wait().exitCode, 0) << "changes of the program-change setting undone by the other process";
+        EXPECT_EQ (valueInSettingsFile ("scale").getIntValue(), changes);
+        EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "false");
+    }
+}
+
+// A lock kept by a process that no longer runs (a stopped host), taken the
+// way older versions take it or the way this one does, holds nobody up for
+// long: settings are changed and saved, and the first start exports the bank.
+TEST_F (PresetFixture, StoppedLockHolderHoldsNothingUp)
+{
+    const std::pair<const char*, std::function<void()>> holders[] = {
+        { "older version", [] { (new juce::InterProcessLock (lockFile().getFullPathName()))->enter (0); } },
+        { "this version",
+          []
+          {
+              SettingsFileLock lock (settingsFolder().getChildFile ("KIV-Sorvik.xml"));
+              new SettingsFileLock::Holder (lock);
+          } },
+    };
+    for (const auto& [version, takeLock] : holders)
+    {
+        SCOPED_TRACE (version);
+        settingsFolder().deleteRecursively();
+        settingsFolder().createDirectory();
+        Gate taken;
+        ForkedChild holder (
+            [&takeLock = takeLock, &taken]
+            {
+                // The lock stays with the copy: it is stopped, never ended.
+                takeLock();
+                taken.tell();
+                raise (SIGSTOP);
+                return 0;
+            });
+        ASSERT_TRUE (taken.heard());
+
+        // Each use of the lock costs a fifth of a second at most; five seconds
+        // each used to be waited.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        {
+            KivCore core;
+            core.getSettingsStore().setEditorScale (2.0f);
+            core.getSettingsStore().setMidiProgramChangeDisabled (true);
+            EXPECT_EQ (countedPresets (defaultPresetFolder()), numberOfPrograms (*PresetFiles::loadFactoryBank()));
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
+        EXPECT_EQ (valueInSettingsFile ("scale").getIntValue(), 2);
+        EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "true");
+    }
 }
 
 // A process killed while saving leaves its temporary settings file behind;
@@ -396,4 +534,158 @@ TEST_F (PresetFixture, InterruptedExportIsDoneAgain)
     const auto presets = core.findPresetFiles();
     EXPECT_EQ (presets.size(), numberOfPrograms (*bank));
     EXPECT_EQ (countUnreadable (presets), 0);
+}
+
+// First starts at once, as several hosts or one host's formats side by side
+// make them, with a lock that holds nothing back (a lock file that cannot be
+// opened): each export stages in a folder of its own, and only a complete
+// bank takes the preset folder's place.
+TEST_F (PresetFixture, FirstStartsAtOnceLeaveACompleteBank)
+{
+    const auto bank = PresetFiles::loadFactoryBank();
+    for (int round = 0; round < 3; ++round)
+    {
+        settingsFolder().deleteRecursively();
+        settingsFolder().createDirectory();
+        putFolderInPlaceOfTheLockFile();
+
+        Gate start;
+        std::vector<std::unique_ptr<ForkedChild>> starts;
+        for (int i = 0; i < 4; ++i)
+            starts.push_back (std::make_unique<ForkedChild> (
+                [&]
+                {
+                    start.waitUntilOpen();
+                    SettingsStore settings;
+                    settings.exportFactoryPresets (*bank);
+                    return 0;
+                }));
+        start.open();
+        for (auto& child : starts)
+            ASSERT_TRUE (child->wait().succeeded());
+
+        EXPECT_EQ (countedPresets (defaultPresetFolder()), numberOfPrograms (*bank)) << "round " << round;
+        EXPECT_TRUE (exportsBeside (defaultPresetFolder()).isEmpty())
+            << exportsBeside (defaultPresetFolder()).joinIntoString (" ");
+    }
+}
+
+// A bank that an earlier export left incomplete (killed, or several at once
+// in an older version) is completed on a later start, without a file that is
+// there being written again; once complete, presets the user deletes stay
+// deleted. A folder of the user's own is left as it is.
+TEST_F (PresetFixture, IncompleteBankIsCompletedOnALaterStart)
+{
+    const auto bank = PresetFiles::loadFactoryBank();
+    const int programs = numberOfPrograms (*bank);
+    {
+        KivCore core;
+    }
+    auto presets = PresetFiles::findPresetFiles (defaultPresetFolder());
+    for (int i = 1; i < presets.size(); i += 2)
+        presets[i].deleteFile();
+    for (const auto& entry : defaultPresetFolder().findChildFiles (juce::File::findFiles, false, ".*"))
+        entry.deleteFile();
+    presets[0].replaceWithText (presetText ("Changed by the user", 0.5f));
+    ASSERT_EQ (countedPresets (defaultPresetFolder()), (programs + 1) / 2);
+
+    {
+        KivCore core;
+        EXPECT_EQ (core.findPresetFiles().size(), programs);
+    }
+    EXPECT_TRUE (presets[0].loadFileAsString().contains ("Changed by the user"));
+
+    presets[1].deleteFile();
+    KivCore core;
+    EXPECT_EQ (core.findPresetFiles().size(), programs - 1);
+
+    const auto chosen = home().getChildFile ("Mine");
+    writePreset (chosen.getChildFile ("presets/Own.psorvikx"), "Own", 0.5f);
+    core.setPresetDirectory (chosen.getFullPathName());
+    EXPECT_EQ (core.findPresetFiles().size(), 1);
+    EXPECT_EQ (chosen.getChildFile ("presets").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+// What exports that were ended before they could finish left beside the
+// preset folder goes with the next export, once it has lain there long
+// enough; an export that may still be running keeps its folder.
+TEST_F (PresetFixture, AbandonedExportsAreCleared)
+{
+    const auto parent = defaultPresetFolder().getParentDirectory();
+    const auto abandoned = parent.getChildFile (".presets.export-1a2b3c4d");
+    const auto older = parent.getChildFile (".presets.export");
+    const auto running = parent.getChildFile (".presets.export-5e6f7a8b");
+    for (const auto& folder : { abandoned, older, running })
+        writePreset (folder.getChildFile ("Bass/Half.psorvikx"), "Half", 0.5f);
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours (2);
+    for (const auto& folder : { abandoned, older })
+        std::filesystem::last_write_time (pathOf (folder), longAgo);
+
+    KivCore core;
+    EXPECT_EQ (core.findPresetFiles().size(), numberOfPrograms (*PresetFiles::loadFactoryBank()));
+    EXPECT_EQ (exportsBeside (defaultPresetFolder()), juce::StringArray (running.getFileName()));
+}
+
+// A HOME or XDG_CONFIG_HOME that no path string reaches (relative, or not
+// UTF-8): nothing is written anywhere, the settings live in memory, and no
+// preset folder is made. A relative XDG_CONFIG_HOME is ignored, as the
+// convention says.
+TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
+{
+    const auto base = pathOf (home().getChildFile ("odd"));
+    const auto workFolder = base / "work";
+    struct Case
+    {
+        std::string home;
+        std::string configuration; // XDG_CONFIG_HOME; unset when empty
+        bool named;
+    };
+    const Case cases[] = {
+        { "relative/home", {}, false },
+        { (base / "home\xff").string(), {}, false },
+        { (base / "home").string(), (base / "config\xfe").string(), false },
+        { (base / "home").string(), "relative/config", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.home + " " + c.configuration);
+        std::filesystem::remove_all (base);
+        std::filesystem::create_directories (workFolder);
+        for (const auto& folder : { base / "home\xff", base / "home", base / "config\xfe" })
+            std::filesystem::create_directory (folder);
+
+        ForkedChild starting (
+            [&]
+            {
+                if (chdir (workFolder.c_str()) != 0)
+                    return 10;
+                setenv ("HOME", c.home.c_str(), 1);
+                if (c.configuration.empty())
+                    unsetenv ("XDG_CONFIG_HOME");
+                else
+                    setenv ("XDG_CONFIG_HOME", c.configuration.c_str(), 1);
+                KivCore core;
+                auto& settings = core.getSettingsStore();
+                settings.setEditorScale (2.0f);
+                core.saveDefaultPreset();
+                if (settings.getEditorScale() != 2.0)
+                    return 11;
+                if ((settings.getSettingsFile() != juce::File()) != c.named)
+                    return 12;
+                if (core.getPresetDirectory().isEmpty() == c.named)
+                    return 13;
+                return 0;
+            });
+        EXPECT_TRUE (starting.wait().succeeded());
+
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (base))
+            if (entry.path().parent_path() != base)
+                written.push_back (entry.path().lexically_relative (base).string());
+        if (c.named)
+            EXPECT_TRUE (std::filesystem::exists (base / "home/.config/QuillonSoundWorks/KIV-Sorvik.xml"));
+        else
+            EXPECT_TRUE (written.empty()) << written.front();
+    }
+    std::filesystem::remove_all (base);
 }

@@ -64,12 +64,17 @@ TEST_F (FileCommands, SaveGivesTheFileItsExtensionAndTheSoundItsName)
 {
     struct Case
     {
-        const char* chosen;
-        const char* written;
-        const char* name;
+        juce::String chosen;
+        juce::String written;
+        juce::String name;
     };
+    // Names as long as the file system takes (255 bytes with the extension).
+    const auto longest = juce::String::repeatedString ("a", 246);
+    const auto longestAccented = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 123);
     const Case cases[] = {
         { "Pad", "Pad.psorvikx", "Pad" },
+        { longest, longest + ".psorvikx", longest },
+        { longestAccented, longestAccented + ".psorvikx", longestAccented },
         { "Lead.psorvikx", "Lead.psorvikx", "Lead" },
         { "Keys.PSORVIKX", "Keys.psorvikx", "Keys" }, // the list finds it again on a case-sensitive disk
         { "Pluck.txt", "Pluck.txt.psorvikx", "Pluck.txt" },
@@ -79,7 +84,7 @@ TEST_F (FileCommands, SaveGivesTheFileItsExtensionAndTheSoundItsName)
     folder.createDirectory();
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.chosen);
+        SCOPED_TRACE (c.chosen.toStdString());
         auto command = PresetFileCommands::chooseAndSavePreset (core());
         int finished = 0;
         command->onFinished = [&] { ++finished; };
@@ -91,10 +96,10 @@ TEST_F (FileCommands, SaveGivesTheFileItsExtensionAndTheSoundItsName)
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_EQ (core().getCurrentProgramName(), c.name);
         EXPECT_EQ (programAttribute (written, "programname"), c.name);
-        EXPECT_FALSE (folder.getChildFile (c.chosen).existsAsFile() && juce::String (c.chosen) != c.written);
+        EXPECT_FALSE (folder.getChildFile (c.chosen).existsAsFile() && c.chosen != c.written);
     }
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 5) << "no temporary file is left";
-    EXPECT_EQ (presetList().size(), 5);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 7) << "no temporary file is left";
+    EXPECT_EQ (presetList().size(), 7);
 }
 
 TEST_F (FileCommands, SaveProposesTheCurrentNameWhereTheLastPresetLies)

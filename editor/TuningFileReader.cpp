@@ -19,10 +19,15 @@ bool findSection (const juce::String& text, const juce::String& header, juce::St
     return true;
 }
 
-// A note number as the format writes it: one to three digits.
-bool isNoteIndex (const juce::String& text)
+// A note number: a whole number, leading zeros allowed; -1 for anything else.
+// Only the digits after the zeros are read, so that no run of digits
+// overflows the int.
+int noteIndex (const juce::String& text)
 {
-    return text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789");
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        return -1;
+    const auto digits = text.trimCharactersAtStart ("0");
+    return digits.length() <= 3 ? digits.getIntValue() : -1;
 }
 
 // Text that begins with a number; anything else would read as 0.
@@ -64,12 +69,11 @@ TuningFileReader::Table TuningFileReader::readTable (const juce::String& text)
         parts.addTokens (line.replace ("note", {}).trim(), "=", {});
         if (parts.size() < 2)
             continue;
-        const auto index = parts[0].trim();
+        const int note = noteIndex (parts[0].trim());
         const auto value = parts[1].trim();
-        if (! isNoteIndex (index) || ! beginsWithNumber (value))
+        if (note < 0 || ! beginsWithNumber (value))
             continue;
 
-        const int note = index.getIntValue();
         const double cents = DecimalText::read (value);
         if (note < (int) table.size() && std::isfinite (cents) && cents >= 0.0 && cents <= maxCents)
             table[(size_t) note] = (float) cents / 100.0f;

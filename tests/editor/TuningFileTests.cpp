@@ -88,14 +88,20 @@ TEST (TuningFile, WhatTheReaderTakesFromTheText)
         { "the limits",
           "[Tuning]\nnote 0 = 0\nnote 127 = 25600\nnote 126 = 0.0\n",
           { { 127, 256.0f }, { 126, 0.0f } } },
-        { "indices beyond the notes", "[Tuning]\nnote 128 = 100\nnote -1 = 100\nnote 999 = 100\n", {} },
+        { "indices with leading zeros",
+          "[Tuning]\nnote 000000000000000000069 = 7000\nnote 0070 = 7100\nnote 00 = 50\nnote 0127 = 100\n",
+          { { 69, 70.0f }, { 70, 71.0f }, { 0, 0.5f }, { 127, 1.0f } } },
+        { "indices beyond the notes, however many digits",
+          "[Tuning]\nnote 128 = 100\nnote -1 = 100\nnote 999 = 100\nnote 0128 = 100\n"
+          "note 99999999999999999999 = 100\nnote 4294967365 = 100\nnote 18446744073709551685 = 100\n",
+          {} },
         { "values outside 0 to 25600 cents",
           "[Tuning]\nnote 10 = -50\nnote 11 = 25600.5\nnote 12 = 1e40\nnote 13 = nan\nnote 14 = inf\n"
           "note 15 = -inf\nnote 16 = 1e4500000001\n",
           {} },
         { "an exponent too long for an int", "[Tuning]\nnote 17 = 5e-4500000001\n", { { 17, 0.0f } } },
         { "malformed lines",
-          "[Tuning]\nnote 60\nnote = 5\nnote x = 100\nnote 0069 = 100\nnote 6 9 = 100\nnote 60 = abc\n"
+          "[Tuning]\nnote 60\nnote = 5\nnote x = 100\nnote 6 9 = 100\nnote 60 = abc\n"
           "note 61 =\nnote +5 = 100\nnote 5.5 = 100\nnote60=100x\n",
           { { 60, 1.0f } } },
         { "parts after a second equals sign", "[Tuning]\nnote 5 = 600 = 700\n", { { 5, 6.0f } } },

@@ -12,7 +12,8 @@ juce::File fileArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-const juce::StringArray commands { "info", "render", "roundtrip", "validate", "damage", "editor", "phrases", "help" };
+const juce::StringArray commands { "info",   "render",      "roundtrip", "validate", "damage",
+                                   "editor", "midimapping", "phrases",   "help" };
 } // namespace
 
 juce::String CommandLineOptions::getUsage()
@@ -33,6 +34,7 @@ juce::String CommandLineOptions::getUsage()
            "  kiv-host editor <plug-in | standalone application> --out FILE.png [--drag-corner PIXELS]\n"
            "           [--click X,Y --out-clicked FILE.png] [--out-resized FILE.png] [--reopen N]\n"
            "           [--lv2-path FOLDERS]\n"
+           "  kiv-host midimapping <plug-in.vst3>\n"
            "  kiv-host phrases\n"
            "\n"
            "<plug-in> is a .vst3 bundle, an LV2 bundle folder, an LV2 URI or a VST 2 .so file.\n"
@@ -53,6 +55,9 @@ juce::String CommandLineOptions::getUsage()
            "application), writes a PNG of it, clicks at X,Y of the window and writes what it shows\n"
            "then, drags its corner PIXELS to the right with the pointer, then closes and opens it N\n"
            "times (default 1), printing the window's size at each step.\n"
+           "midimapping asks a VST3 plug-in's edit controller which parameter each MIDI channel's\n"
+           "controller drives, for channels -1 to 16 and 1000 and controller numbers -1 to 132 and\n"
+           "1000, and prints the parameter's title, or \"none\" when it answers that there is none.\n"
            "Exit codes: 0 success, 1 bad arguments, 2 the plug-in did not load, 3 the state did not\n"
            "round-trip, 4 a file could not be read or written, 5 a validation check failed, 6 the\n"
            "editor did not show, resize or reopen.\n";
@@ -114,7 +119,8 @@ bool CommandLineOptions::parse (const juce::StringArray& arguments, juce::String
     }
 
     const bool needsPlugin = command == "info" || command == "render" || command == "roundtrip" ||
-                             command == "validate" || command == "damage" || command == "editor";
+                             command == "validate" || command == "damage" || command == "editor" ||
+                             command == "midimapping";
     if (needsPlugin && target.isEmpty())
     {
         error = command + " needs a plug-in";

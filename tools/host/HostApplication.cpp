@@ -13,6 +13,7 @@
 #include "StateDamage.h"
 #include "StateFile.h"
 #include "StateRoundTrip.h"
+#include "Vst3MidiMapping.h"
 #include "WavFileWriter.h"
 
 #include <iostream>
@@ -51,6 +52,8 @@ int HostApplication::run()
         return damage();
     if (options.command == "editor")
         return editor();
+    if (options.command == "midimapping")
+        return midiMapping();
     if (options.command == "phrases")
         return listPhrases();
 
@@ -300,4 +303,30 @@ int HostApplication::editor()
         return loadFailed;
     HostedEditorCheck check (*instance, display);
     return check.run (settings, error) ? success : fail (editorFailed, error);
+}
+
+int HostApplication::midiMapping()
+{
+    Vst3MidiMapping mapping;
+    juce::String error;
+    if (! mapping.open (juce::File::getCurrentWorkingDirectory().getChildFile (options.target), error))
+        return fail (loadFailed, error);
+
+    // Every channel and controller number VST3 defines (controllers up to 132,
+    // quarter frame), with -1, one more channel and 1000 beyond them.
+    juce::Array<int> channels, controllers;
+    for (int channel = -1; channel <= 16; ++channel)
+        channels.add (channel);
+    for (int controller = -1; controller <= 132; ++controller)
+        controllers.add (controller);
+    channels.add (1000);
+    controllers.add (1000);
+
+    juce::String report;
+    for (const int channel : channels)
+        for (const int controller : controllers)
+            report << "midimapping\t" << channel << '\t' << controller << '\t'
+                   << mapping.getAssignedParameter (channel, controller).value_or ("none") << '\n';
+    print (report);
+    return success;
 }

@@ -30,6 +30,7 @@ private:
     int validate();
     int damage();
     int editor();
+    int midiMapping();
     int listPhrases();
 
     std::unique_ptr<juce::AudioPluginInstance> load();

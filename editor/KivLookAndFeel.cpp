@@ -41,11 +41,15 @@ juce::Font KivLookAndFeel::getPopupMenuFont()
     return juce::Font (13.0f * scale, juce::Font::bold);
 }
 
-void KivLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                                int& idealWidth, int& idealHeight)
+void KivLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth,
+                                                int& idealHeight)
 {
-    juce::LookAndFeel_V3::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
-                                                     idealHeight);
+    // A list's menu is given its box's height as the standard item height, and
+    // the base would measure the text in a font no taller than that box allows:
+    // at a large scale the items would be too narrow for their text. The
+    // height is this look-and-feel's own, so every menu measures as the
+    // preset menu does, in the scaled font.
+    juce::LookAndFeel_V3::getIdealPopupMenuItemSize (text, isSeparator, 0, idealWidth, idealHeight);
     // Separators included: a separator is as tall as an item.
     idealHeight = (int) (16.0f * scale);
 }

@@ -1,8 +1,10 @@
 // The look-and-feel: popup menus at the editor's scale, flat drawing of the
 // stock components it serves, and the document window's title bar.
 #include "ComponentImage.h"
+#include "KivComboBox.h"
 #include "KivLookAndFeel.h"
 #include "OnScreen.h"
+#include "OpenEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,49 @@ int itemHeight (KivLookAndFeel& lookAndFeel, bool separator)
     int width = 0, height = 0;
     lookAndFeel.getIdealPopupMenuItemSize ("Restore original plug-in size", separator, 0, width, height);
     return height;
+}
+
+// A software renderer that notes every glyph it draws and the font it draws it in.
+class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyph (int glyph, const juce::AffineTransform& transform) override
+    {
+        glyphs.add (glyph);
+        fonts.push_back (getFont());
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, transform);
+    }
+
+    juce::Array<int> glyphs;
+    std::vector<juce::Font> fonts;
+};
+
+// Whether a menu item paints every letter of its text at the font's own
+// width: not cut short with an ellipsis, not squeezed.
+::testing::AssertionResult showsItsWholeText (juce::Component& item)
+{
+    const auto text = item.getAccessibilityHandler()->getTitle();
+    const juce::Image image (juce::Image::ARGB, item.getWidth(), item.getHeight(), true);
+    GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        item.paintEntireComponent (g, false);
+    }
+    if (recorder.fonts.empty())
+        return ::testing::AssertionFailure() << "\"" << text << "\" draws no glyph";
+
+    const auto& font = recorder.fonts.front();
+    juce::Array<int> expected;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (text.removeCharacters (" "), expected, offsets);
+    if (recorder.glyphs != expected)
+        return ::testing::AssertionFailure()
+               << "\"" << text << "\" is cut short in an item " << item.getWidth() << " wide";
+    if (font.getHorizontalScale() != 1.0f)
+        return ::testing::AssertionFailure() << "\"" << text << "\" is squeezed to " << font.getHorizontalScale();
+    return ::testing::AssertionSuccess();
 }
 } // namespace
 
@@ -46,6 +91,44 @@ TEST (LookAndFeel, PopupMenusFollowTheScale)
     lookAndFeel.scale = 2.0f;
     lookAndFeel.getIdealPopupMenuItemSize ("Load Preset...", false, 0, wide, height);
     EXPECT_GT (wide, narrow * 3 / 2);
+}
+
+TEST (LookAndFeel, ListsShowEveryItemWholeAtEveryScale)
+{
+    const int lists[] = { lfowaveform, maxpoly, keytranspose, arpsyncmode, arpspecialmode };
+    for (const float scale : { 0.5f, 1.0f, 1.5f, 2.0f })
+    {
+        OpenEditor open ([scale] (KivCore& core) { core.getSettingsStore().setEditorScale (scale); });
+        auto& editor = open.editor();
+        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible (true);
+        // The smallest scale is the one the editor's least size allows.
+        const int height = (int) (16.0f * editor.getKivLookAndFeel().scale);
+
+        for (const int parameter : lists)
+        {
+            SCOPED_TRACE (juce::String ("scale ") + juce::String (scale) + ", list " + juce::String (parameter));
+            auto& box = open.control<KivComboBox> (parameter);
+            box.showPopup();
+            juce::Component* menu = nullptr;
+            ASSERT_TRUE (OnScreen::runUntil ([&] { return (menu = OnScreen::findMenuWindow()) != nullptr; }));
+
+            int items = 0;
+            for (auto* item : menu->getChildren())
+                if (item->isVisible() && item->getHeight() > 0)
+                {
+                    EXPECT_EQ (item->getHeight(), height);
+                    EXPECT_TRUE (showsItsWholeText (*item));
+                    ++items;
+                }
+            EXPECT_EQ (items, box.getNumItems());
+            if (parameter == arpspecialmode)
+                ComponentImage (*menu).saveForReview ("list-menu-at-scale-" + juce::String (scale));
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            ASSERT_TRUE (OnScreen::runUntil ([] { return OnScreen::findMenuWindow() == nullptr; }));
+        }
+    }
 }
 
 TEST (LookAndFeel, MenuOfAScaledPanelIsScaledOnce)

@@ -1,22 +1,37 @@
 #include "FilmStripKnob.h"
 
-#include "ValueConversion.h"
-
 FilmStripKnob::FilmStripKnob() = default;
 
 FilmStripKnob::~FilmStripKnob() = default;
 
 void FilmStripKnob::setup (int positions, int parameterIndex)
 {
-    jassert (positions == 2 || positions == 3);
+    jassert (positions == parameterPositions (parameterIndex));
     numPositions = positions;
+    parameter = (ParameterIndex) parameterIndex;
     // Ten pixels of drag per position.
     setupParameterSlider (juce::Slider::RotaryVerticalDrag, parameterIndex, numPositions * 40 / 4);
 }
 
+void FilmStripKnob::showParameterValue (float value)
+{
+    setValue (value, juce::dontSendNotification);
+    parameterValue = value;
+    shownAs = getValue();
+    // The position may differ where the slider's value does not.
+    repaint();
+}
+
 int FilmStripKnob::getPosition() const
 {
-    return positionForValue ((float) getValue(), numPositions);
+    // Any other value is the slider's own: what the user set, as the panel sends it.
+    const float value = getValue() == shownAs ? parameterValue : (float) getValue();
+    return leverPosition (parameter, value);
+}
+
+void FilmStripKnob::valueChanged()
+{
+    shownAs = -1.0;
 }
 
 float FilmStripKnob::getBallOffset() const

@@ -206,7 +206,9 @@ void KivScalableComponent::showValue (int parameter, float value)
 {
     auto* control = getControl (parameter);
     const float shown = DisplayValue::of (value);
-    if (auto* slider = dynamic_cast<juce::Slider*> (control))
+    if (auto* lever = dynamic_cast<FilmStripKnob*> (control))
+        lever->showParameterValue (shown);
+    else if (auto* slider = dynamic_cast<juce::Slider*> (control))
         slider->setValue (shown, juce::dontSendNotification);
     else if (auto* box = dynamic_cast<juce::ComboBox*> (control))
         box->setSelectedId (ParameterTable::itemIdForValue (shown, parameter), juce::dontSendNotification);

@@ -45,7 +45,7 @@ bool isNoteValue (int k)
 
 int triggerMode (const EngineParameters* params)
 {
-    return selectedPosition (lfotriggermode, params->parameters[lfotriggermode]);
+    return leverPosition (lfotriggermode, params->parameters[lfotriggermode]);
 }
 } // namespace
 

@@ -63,3 +63,17 @@ inline int limitedPosition (ParameterIndex index, float value)
     const int last = parameterPositions (index) - 1;
     return position < 0 ? 0 : (position > last ? last : position);
 }
+
+// The position a lever plays at a stored value, and so the one the panel
+// draws it at. The voice has always read two levers by their own comparison
+// with half-way, which stored sounds rely on: "Filter Env Mode" is up only
+// above it, "VCA Mode" from exactly it on.
+inline int leverPosition (ParameterIndex index, float value)
+{
+    switch (index)
+    {
+        case filterenvelopemode: return value > 0.5f ? 1 : 0;
+        case vcamode: return value >= 0.5f ? 1 : 0;
+        default: return selectedPosition (index, value);
+    }
+}

@@ -24,17 +24,17 @@ SharedVoiceControls::SharedVoiceControls (const EngineParameters& params)
     dco.sawOn = p[dcosawenabled] > 0.5f;
     dco.subOn = p[dcosuboscenabled] > 0.5f;
     dco.pwmAmount = p[dcopwmvalue];
-    dco.pwmMode = selectedPosition (dcopwmmode, p[dcopwmmode]);
+    dco.pwmMode = leverPosition (dcopwmmode, p[dcopwmmode]);
     dco.lfoTriangle = params.lfoTriangle;
     dco.subVolume = p[dcosuboscvolume];
     dco.noiseLevel = params.noiseLevel;
 
-    envelopeMode = p[vcamode] >= 0.5f;
+    envelopeMode = leverPosition (vcamode, p[vcamode]) == 1;
     lfoCutoff = params.lfoFilterModulation * p[filtermodulationvalue];
     keyTracking = p[filterkeyboardvalue];
     velocityEnvelope = p[controlvelocityenvelope];
     filterEnvelope = p[filterenvelopevalue];
-    envelopeRaises = p[filterenvelopemode] > 0.5f;
+    envelopeRaises = leverPosition (filterenvelopemode, p[filterenvelopemode]) == 1;
     resonance = params.resonance;
     velocityVolume = p[controlvelocityvolume];
     velocityVolumeRest = 1.0f - velocityVolume;

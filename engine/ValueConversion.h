@@ -18,7 +18,7 @@ inline int floorToInt (double x)
 
 // The 0-based position that a value selects among evenly spread positions:
 // floor((positions - 1) * value + 0.5) in single precision, so a value half-way
-// between two goes up. Every lever and list reads its value this way.
+// between two goes up. Every list and most levers read their value this way.
 inline int positionForValue (float value, int positions)
 {
     return floorToInt ((float) (positions - 1) * value + 0.5f);

@@ -76,7 +76,7 @@ void Voice::noteOn (int n, float velocity)
 
     const bool wasSilent = isSilent();
     const float pitch = params->pitchOfNote (n);
-    const int mode = selectedPosition (portamentomode, params->parameters[portamentomode]);
+    const int mode = leverPosition (portamentomode, params->parameters[portamentomode]);
     const bool held = keyDown || sustained;
     const bool arpeggiated = params->parameters[arpenabled] > 0.5f;
     const double stageStart = params->resonance == 1.0f ? (double) 0.2f : 0.0;

@@ -68,7 +68,7 @@ void ParameterApplier::apply (SynthEngine& engine, int n, float v, float arpRate
         case volume: P[n] = (std::pow (20.0f, gainValue (v)) - 1.0f) * 4.0f / 20.0f; break;
         case controlvelocityvolume: P[n] = gainValue (v); break;
         case octavetranspose:
-            switch (selectedPosition (octavetranspose, v))
+            switch (leverPosition (octavetranspose, v))
             {
                 case 0: params.octaveTranspose = -12.0f; break;
                 case 1: params.octaveTranspose = 0.0f; break;

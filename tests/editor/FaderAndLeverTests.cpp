@@ -3,6 +3,7 @@
 #include "FilmStripKnob.h"
 #include "ImageSlider.h"
 #include "ParameterBinding.h"
+#include "ParameterIndex.h"
 #include "SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,10 @@ struct Fader : public ::testing::Test
 
 struct Lever : public ::testing::Test
 {
+    // As the panel has them: "VCA Mode" with two positions, "LFO Trigger Mode" with three.
     void make (int positions)
     {
-        lever.setup (positions, 26);
+        lever.setup (positions, positions == 2 ? vcamode : lfotriggermode);
         lever.setBounds (0, 0, 15, 40);
         lever.addListener (&log);
     }

@@ -1,6 +1,7 @@
 // The panel at work: what each kind of control writes and the gestures
 // around it, what follows the processor and what never does, the readouts,
 // and closing the editor in the middle of things.
+#include "ComponentImage.h"
 #include "FilmStripKnob.h"
 #include "ImageSlider.h"
 #include "ImageToggleButton.h"
@@ -8,6 +9,7 @@
 #include "OnScreen.h"
 #include "OpenEditor.h"
 #include "ParameterTable.h"
+#include "ProcessorHarness.h"
 #include "SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,73 @@ void refreshNow (KivScalableComponent& panel, KivCore& core)
 {
     panel.changeListenerCallback (&core);
     panel.timerCallback();
+}
+
+// The position a lever's ball is drawn at, read from its pixels: the one
+// whose ball centre is bright.
+int drawnPosition (FilmStripKnob& lever)
+{
+    const ComponentImage image (lever);
+    const int highest = lever.numPositions - 1;
+    int drawn = -1;
+    for (int position = 0; position <= highest; ++position)
+    {
+        const int top =
+            (int) ((1.0f - (float) position / (float) highest) * (float) (lever.getHeight() - lever.getWidth()));
+        if (image.at (lever.getWidth() / 2, top + lever.getWidth() / 2).getBrightness() > 0.45f)
+        {
+            if (drawn >= 0)
+                return -2; // two balls
+            drawn = position;
+        }
+    }
+    return drawn;
+}
+
+// A sound and a phrase in which every position of one lever sounds different.
+struct LeverScene
+{
+    int lever;
+    std::vector<std::pair<int, float>> sound;
+    bool chord; // three notes held together; else a legato step, then a detached note
+};
+
+std::vector<float> renderScene (const LeverScene& scene, float leverValue)
+{
+    ProcessorHarness harness;
+    for (const auto& [parameter, value] : scene.sound)
+        harness.setParameters ({ { parameter, value } });
+    harness.setParameters ({ { scene.lever, leverValue } });
+    if (scene.chord)
+    {
+        for (const int note : { 60, 64, 67 })
+            harness.noteOn (0, note);
+    }
+    else
+    {
+        harness.noteOn (0, 60);
+        harness.noteOn (4000, 64);
+        harness.noteOff (8000, 60);
+        harness.noteOff (10000, 64);
+        harness.noteOn (12000, 67);
+    }
+    return harness.render (20000);
+}
+
+// The position the engine plays for a lever's value: the one whose own value
+// renders the scene sample for sample alike; -1 when none does.
+int playedPosition (const LeverScene& scene, float value, const std::vector<std::vector<float>>& atPositions)
+{
+    const auto rendered = renderScene (scene, value);
+    int played = -1;
+    for (int position = 0; position < (int) atPositions.size(); ++position)
+        if (rendered == atPositions[(size_t) position])
+        {
+            if (played >= 0)
+                return -2; // the scene does not tell these positions apart
+            played = position;
+        }
+    return played;
 }
 
 class PanelTest : public ::testing::Test
@@ -84,6 +153,49 @@ TEST_F (PanelTest, DraggingAFaderOrALeverIsOneGesture)
     EXPECT_EQ (events.front().kind, EventKind::begin);
     EXPECT_EQ (events.back().kind, EventKind::end);
     EXPECT_NEAR (events[events.size() - 2].value, 2.0f / 3.0f, 0.002f) << "a third of the range down from 1";
+}
+
+TEST_F (PanelTest, LeversShowThePositionTheEnginePlays)
+{
+    const LeverScene scenes[] = {
+        { dcopwmmode, { { dcopulseenabled, 1.0f }, { dcosawenabled, 0.0f }, { dcopwmvalue, 0.8f } }, false },
+        { filterenvelopemode, { { filtercutoff, 0.3f }, { filterenvelopevalue, 0.8f } }, false },
+        { octavetranspose, {}, false },
+        { vcamode, {}, false },
+        { lfotriggermode, { { dcolfovalue, 0.6f }, { lforate, 0.3f } }, false },
+        { arpmode, { { arpenabled, 1.0f }, { arprate, 0.95f } }, true },
+        { arprange, { { arpenabled, 1.0f }, { arprate, 0.95f } }, true },
+        // One voice: the voice count is the same at every value, and the glide
+        // tells the positions apart.
+        { portamentomode, { { maxpoly, 0.0f }, { portamentointensity, 0.5f } }, false },
+    };
+    for (const auto& scene : scenes)
+    {
+        const int positions = parameterPositions (scene.lever);
+        auto& lever = open.control<FilmStripKnob> (scene.lever);
+        ASSERT_EQ (lever.numPositions, positions);
+
+        std::vector<std::vector<float>> atPositions;
+        for (int position = 0; position < positions; ++position)
+            atPositions.push_back (renderScene (scene, valueForPosition (position, positions)));
+
+        std::vector<float> values;
+        for (int step = 1; step < positions; ++step)
+        {
+            // Half-way between two positions: exactly there, its neighbours
+            // in single precision, and values the lever's interval rounds onto it.
+            const float threshold = ((float) step - 0.5f) / (float) (positions - 1);
+            values.insert (values.end(), { threshold - 0.0004f, std::nextafter (threshold, 0.0f), threshold,
+                                           std::nextafter (threshold, 1.0f), threshold + 0.0004f });
+        }
+        for (const float value : values)
+        {
+            core.setParameter (scene.lever, value);
+            refreshNow (panel, core);
+            EXPECT_EQ (drawnPosition (lever), playedPosition (scene, value, atPositions))
+                << ParameterTable::get (scene.lever).displayName << " at " << juce::String (value, 9);
+        }
+    }
 }
 
 TEST_F (PanelTest, ButtonsAndListsWriteWithoutGestures)

@@ -1,5 +1,7 @@
 #include "FilmStripKnob.h"
 
+#include <cmath>
+
 FilmStripKnob::FilmStripKnob() = default;
 
 FilmStripKnob::~FilmStripKnob() = default;
@@ -32,6 +34,27 @@ int FilmStripKnob::getPosition() const
 void FilmStripKnob::valueChanged()
 {
     shownAs = -1.0;
+}
+
+void FilmStripKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (! isEnabled() || ! isScrollWheelEnabled())
+        return juce::Slider::mouseWheelMove (event, wheel);
+
+    // As the framework's slider: the larger axis counts, a wheel event repeated
+    // with the same time is one, and the wheel does nothing during a drag.
+    const float amount = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
+    const float turn = wheel.isReversed ? -amount : amount;
+    if (turn == 0.0f || event.eventTime == lastWheelTime || event.mods.isAnyMouseButtonDown())
+        return;
+    lastWheelTime = event.eventTime;
+
+    const int from = getPosition();
+    const int to = juce::jlimit (0, numPositions - 1, from + (turn > 0.0f ? 1 : -1));
+    if (to == from)
+        return;
+    const ScopedDragNotification gesture (*this);
+    setValue (valueForPosition (to, numPositions), juce::sendNotificationSync);
 }
 
 float FilmStripKnob::getBallOffset() const

@@ -28,6 +28,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void valueChanged() override;
+    // A notch moves the lever to the next position up or down, in a gesture
+    // of its own, and gives it that position's value.
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     int numPositions = 2;
 
@@ -37,4 +40,5 @@ private:
     // The slider's value when parameterValue was shown; while it holds it,
     // parameterValue is the value shown.
     double shownAs = -1.0;
+    juce::Time lastWheelTime;
 };

@@ -135,6 +135,17 @@ TEST_F (Fader, DragsMoveTheThumbWithThePointer)
     }
 }
 
+TEST_F (Fader, AWheelNotchIsAFineStep)
+{
+    fader.setValue (0.5, juce::dontSendNotification);
+    SyntheticMouse (fader).turnWheel ({ 24.0f, 60.0f }, 1);
+    ASSERT_EQ (log.values.size(), 1u);
+    EXPECT_GT (fader.getValue(), 0.5);
+    EXPECT_LT (fader.getValue(), 0.55);
+    EXPECT_EQ (log.dragsStarted, 1);
+    EXPECT_EQ (log.dragsEnded, 1);
+}
+
 TEST_F (Fader, DoubleClickResetsOnlyWhereAsked)
 {
     fader.setValue (0.8, juce::dontSendNotification);
@@ -229,4 +240,43 @@ TEST_F (Lever, DragsTenPixelsPerPosition)
     lever.setValue (0.0, juce::dontSendNotification);
     SyntheticMouse (lever).drag ({ 7.0f, 20.0f }, { 7.0f, 10.0f });
     EXPECT_EQ (lever.getPosition(), 1) << "a third of the range draws in the middle";
+}
+
+TEST_F (Lever, EachWheelNotchMovesOneWholePosition)
+{
+    struct Case
+    {
+        int positions;
+        double from;
+        int notches;
+        float to;
+        int moves;
+    };
+    const Case cases[] = {
+        { 3, 0.0, 1, 0.5f, 1 },  { 3, 0.0, 2, 1.0f, 2 },  { 3, 1.0, -1, 0.5f, 1 },
+        { 3, 0.5, -3, 0.0f, 1 }, { 3, 1.0, 1, 1.0f, 0 },  { 3, 0.0, -1, 0.0f, 0 },
+        { 3, 0.2, 1, 0.5f, 1 },  { 3, 0.3, -1, 0.0f, 1 }, // from the position it shows
+        { 2, 0.0, 1, 1.0f, 1 },  { 2, 1.0, -1, 0.0f, 1 }, { 2, 0.5, -1, 0.0f, 1 },
+        { 2, 0.49, 1, 1.0f, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        make (c.positions);
+        lever.setValue (c.from, juce::dontSendNotification);
+        log = {};
+        SyntheticMouse (lever).turnWheel ({ 7.0f, 20.0f }, c.notches);
+        const auto trace =
+            juce::String (c.positions) + " from " + juce::String (c.from) + " by " + juce::String (c.notches);
+        EXPECT_EQ ((float) lever.getValue(), c.to) << trace;
+        // Each notch that moves the lever is a gesture of its own with the
+        // value of a position, never one between them.
+        EXPECT_EQ ((int) log.values.size(), c.moves) << trace;
+        EXPECT_EQ (log.dragsStarted, c.moves) << trace;
+        EXPECT_EQ (log.dragsEnded, c.moves) << trace;
+        for (const double value : log.values)
+        {
+            const float sent = (float) value;
+            EXPECT_EQ (valueForPosition (positionForValue (sent, c.positions), c.positions), sent) << trace;
+        }
+    }
 }

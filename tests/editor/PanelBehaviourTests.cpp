@@ -198,6 +198,46 @@ TEST_F (PanelTest, LeversShowThePositionTheEnginePlays)
     }
 }
 
+TEST_F (PanelTest, AWheelNotchMovesALeverOnePositionInAGestureOfItsOwn)
+{
+    struct Case
+    {
+        int lever;
+        float from;
+        int notches;
+        std::vector<float> sent;
+        int drawnAfter;
+    };
+    const Case cases[] = {
+        { lfotriggermode, 1.0f, -1, { 0.5f }, 1 },
+        { lfotriggermode, 1.0f, -3, { 0.5f, 0.0f }, 0 },
+        { filterenvelopemode, 0.5f, 1, { 1.0f }, 1 }, // shown down at half-way, so one notch shows it up
+        { octavetranspose, 1.0f, 1, {}, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        core.setParameter (c.lever, c.from);
+        refreshNow (panel, core);
+        open.log.events.clear();
+        auto& lever = open.control<FilmStripKnob> (c.lever);
+        SyntheticMouse (lever).turnWheel ({ 7.0f, 20.0f }, c.notches);
+
+        std::vector<Event> expected;
+        for (const float value : c.sent)
+            expected.insert (expected.end(), { { EventKind::begin, c.lever, 0.0f },
+                                               { EventKind::value, c.lever, value },
+                                               { EventKind::end, c.lever, 0.0f } });
+        EXPECT_EQ (open.log.about (c.lever), expected) << c.lever << " by " << c.notches;
+        EXPECT_EQ (drawnPosition (lever), c.drawnAfter) << c.lever << " by " << c.notches;
+    }
+
+    // Lists and buttons take no part in the wheel.
+    open.log.events.clear();
+    SyntheticMouse (open.control<KivComboBox> (lfowaveform)).turnWheel ({ 10.0f, 9.0f }, 1);
+    SyntheticMouse (open.control<ImageToggleButton> (chorus1enable)).turnWheel ({ 10.0f, 10.0f }, 1);
+    EXPECT_TRUE (open.log.events.empty());
+}
+
 TEST_F (PanelTest, ButtonsAndListsWriteWithoutGestures)
 {
     auto& arp = open.control<ImageToggleButton> (arpenabled);

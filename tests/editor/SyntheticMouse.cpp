@@ -7,12 +7,12 @@ const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
 SyntheticMouse::SyntheticMouse (juce::Component& target) : component (target) {}
 
-juce::MouseEvent SyntheticMouse::event (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks) const
+juce::MouseEvent SyntheticMouse::event (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks,
+                                        juce::Time time) const
 {
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
-                             juce::Time::getCurrentTime(), downPosition, downTime, clicks,
-                             position.getDistanceFrom (downPosition) > 0.0f);
+                             time, downPosition, downTime, clicks, position.getDistanceFrom (downPosition) > 0.0f);
 }
 
 void SyntheticMouse::press (juce::Point<float> position)
@@ -69,6 +69,20 @@ void SyntheticMouse::enter (juce::Point<float> position)
 void SyntheticMouse::exit (juce::Point<float> position)
 {
     component.mouseExit (event (position, {}, 0));
+}
+
+void SyntheticMouse::turnWheel (juce::Point<float> position, int notches)
+{
+    juce::MouseWheelDetails notch {};
+    notch.deltaY = (notches > 0 ? 50.0f : -50.0f) / 256.0f;
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        // The framework drops a wheel event that carries its predecessor's
+        // time, so no two carry the same one.
+        static juce::Time lastTime;
+        lastTime = juce::jmax (juce::Time::getCurrentTime(), lastTime + juce::RelativeTime::milliseconds (1));
+        component.mouseWheelMove (event (position, {}, 0, lastTime), notch);
+    }
 }
 
 void clickCentre (juce::Component& component)

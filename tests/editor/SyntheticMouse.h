@@ -19,9 +19,13 @@ public:
     void drag (juce::Point<float> from, juce::Point<float> to);
     void enter (juce::Point<float> position);
     void exit (juce::Point<float> position);
+    // Turns the wheel by notches as a mouse's wheel on this platform does, one
+    // event per notch; positive is up, away from the user.
+    void turnWheel (juce::Point<float> position, int notches);
 
 private:
-    juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks) const;
+    juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys modifiers, int clicks,
+                            juce::Time time = juce::Time::getCurrentTime()) const;
 
     juce::Component& component;
     juce::Point<float> downPosition, lastPosition;

@@ -45,13 +45,18 @@ public:
     juce::AlertWindow* getPrompt() const { return prompt.get(); }
 
     const Dialog dialog;
+    // The editor the questions and messages are shown over and made to fit;
+    // without one they are centred on the screen.
+    juce::Component::SafePointer<juce::Component> promptsOver;
     // Runs once the command is over, also when the dialog was cancelled or
     // the question answered no.
     std::function<void()> onFinished;
 
 private:
     void useFile (const juce::File& chosen);
-    void showPrompt (juce::AlertWindow* window, std::function<void (int)> answered);
+    // Buttons answer 1 for the first of two, 0 for the last.
+    void showPrompt (juce::MessageBoxIconType icon, const juce::String& message, const juce::StringArray& buttons,
+                     std::function<void (int)> answered);
     void finish();
 
     Work work;

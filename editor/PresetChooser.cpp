@@ -76,6 +76,7 @@ void PresetChooser::refreshName()
 void PresetChooser::start (std::unique_ptr<FileCommand> newCommand)
 {
     command = std::move (newCommand);
+    command->promptsOver = editor;
     command->onFinished = [this] { refreshName(); };
     command->launch();
 }

@@ -203,6 +203,56 @@ TEST_F (FileCommands, AFailedWriteTellsTheUserAndKeepsTheOldFile)
     EXPECT_EQ (core().getCurrentProgramName(), "Pad") << "the sound carries the new name all the same";
 }
 
+TEST_F (FileCommands, QuestionsAndMessagesFitInsideTheEditor)
+{
+    // The longest name a preset file can have: 255 bytes with its extension.
+    const auto name = juce::String::repeatedString ("Long", 61) + "Na";
+    ASSERT_EQ (name.getNumBytesAsUTF8(), 246u);
+    ASSERT_TRUE (presetFolder().getChildFile (name + ".psorvikx").create());
+
+    // The smallest scale is the one the editor's least size allows.
+    for (const float scale : { 1.0f, 0.5f })
+    {
+        closeEditor();
+        core().getSettingsStore().setEditorScale (scale);
+        auto& shown = editor();
+        shown.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        shown.setTopLeftPosition (300, 200);
+        shown.setVisible (true);
+
+        // The question before replacing the file the extension leads to, and
+        // the message that a file could not be written.
+        for (const auto& chosen :
+             { presetFolder().getChildFile (name), presetFolder().getChildFile ("Missing/" + name) })
+        {
+            SCOPED_TRACE ("scale " + juce::String (scale) + ", " + chosen.getParentDirectory().getFileName());
+            // Chosen from the preset menu, as the user does.
+            auto& chooser = shown.getPanel().presetBar.getChooser();
+            chooser.handleMenuResult (savePresetId);
+            auto& command = *chooser.getCommand();
+            command.run (chosen);
+            auto* prompt = command.getPrompt();
+            ASSERT_NE (prompt, nullptr);
+            EXPECT_EQ (buttonTexts (*prompt).size(), chosen.getParentDirectory() == presetFolder() ? 2 : 1)
+                << "a question about the file there, a message about the file not written";
+            EXPECT_TRUE (shown.getScreenBounds().contains (prompt->getScreenBounds()))
+                << prompt->getScreenBounds().toString() << " over " << shown.getScreenBounds().toString();
+
+            // Every line of the text inside the box: nothing drawn in its right margin.
+            const ComponentImage image (*prompt);
+            const auto background = prompt->findColour (juce::AlertWindow::backgroundColourId);
+            EXPECT_FALSE (image.differsFrom (background, { prompt->getWidth() - 10, 2, 8, prompt->getHeight() - 50 }));
+            juce::String text;
+            for (auto* child : prompt->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child))
+                    text = label->getText();
+            EXPECT_TRUE (text.removeCharacters ("\n").contains (name + ".psorvikx")) << "the file is named";
+            image.saveForReview ("long-name-" + juce::String (scale) + "-" + chosen.getParentDirectory().getFileName());
+            answer (command, 0);
+        }
+    }
+}
+
 TEST_F (FileCommands, LoadPreset)
 {
     const auto file = writePreset ("Strings/Warm.psorvikx", 0.25f);

@@ -87,10 +87,10 @@ TEST (Storage, RendersWhileAnotherProcessKeepsTheSettingsLock)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     close (lock);
 
-    EXPECT_LT (took, std::chrono::seconds (15)) << "each use of the lock used to wait five seconds";
+    EXPECT_LT (took.count(), 15.0) << "seconds; each use of the lock used to wait five";
     EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
 }
 

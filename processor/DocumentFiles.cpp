@@ -80,15 +80,15 @@ enum class Existing
 // Writes into a hidden file of a short name of its own beside the target,
 // so that the target's name may be as long as the file system allows, then
 // puts it in the target's place.
-std::error_code writeThroughTemporaryFile (const juce::MemoryBlock& bytes, const juce::File& file, Existing existing)
+std::error_code writeThroughTemporaryFile (const juce::MemoryBlock& bytes, const juce::File& file, Existing existing,
+                                           Flush flush)
 {
     const auto folder = file.getParentDirectory();
-    std::error_code error;
     for (int attempt = 0; attempt < 8; ++attempt)
     {
         const auto temporary =
             folder.getChildFile (".kiv-" + juce::String::toHexString (juce::Random().nextInt()) + ".tmp");
-        error = writeNewFile (temporary, bytes, Flush::toDisk);
+        auto error = writeNewFile (temporary, bytes, flush);
         if (error == std::errc::file_exists)
             continue;
         if (error)
@@ -104,7 +104,8 @@ std::error_code writeThroughTemporaryFile (const juce::MemoryBlock& bytes, const
             temporary.deleteFile();
         return error;
     }
-    return error;
+    // Names that others keep taking: not a file that is there already.
+    return std::make_error_code (std::errc::resource_unavailable_try_again);
 }
 } // namespace
 
@@ -158,12 +159,13 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::F
 
 bool DocumentFiles::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
-    return ! writeThroughTemporaryFile (documentBytes (document), file, Existing::replace);
+    return ! writeThroughTemporaryFile (documentBytes (document), file, Existing::replace, Flush::toDisk);
 }
 
 std::error_code DocumentFiles::writeMissingDocument (const juce::XmlElement& document, const juce::File& file)
 {
-    const auto error = writeThroughTemporaryFile (documentBytes (document), file, Existing::keep);
+    const auto error =
+        writeThroughTemporaryFile (documentBytes (document), file, Existing::keep, Flush::whenTheSystemWants);
     return error == std::errc::file_exists ? std::error_code() : error;
 }
 

@@ -33,8 +33,9 @@ struct DocumentFiles
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 
     // The same, into a folder that others may be filling at the same time: an
-    // existing file is kept as it is, and counts as written. The system's
-    // error when the file could not be written.
+    // existing file is kept as it is, and counts as written. Left to the
+    // system to put on the disk. The system's error when the file could not
+    // be written.
     static std::error_code writeMissingDocument (const juce::XmlElement& document, const juce::File& file);
 
     // The same form, as a new file in a folder nobody else reads yet (the

@@ -2,11 +2,13 @@
 
 #include "DocumentFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -19,6 +21,16 @@ constexpr const char* completionMark = ".factory-bank-complete";
 // An export that has not touched its folder for this long was ended
 // before it could finish; writing the whole bank takes a second or so.
 constexpr auto abandonedAfter = std::chrono::hours (1);
+
+// An export writes all of its files within seconds: a folder changed later
+// than this after the bulk of them was changed by the user.
+constexpr auto exportLasts = std::chrono::minutes (5);
+
+struct PlacedProgram
+{
+    const juce::XmlElement* program;
+    juce::File file;
+};
 
 using Writer = std::function<std::error_code (const juce::XmlElement& document, const juce::File& file)>;
 
@@ -40,68 +52,100 @@ juce::String stagingPrefix (const juce::File& presetFolder)
     return "." + presetFolder.getFileName() + ".export";
 }
 
-// The file each program of the bank goes to, and the document it holds.
-using Visit = std::function<bool (const juce::XmlElement& program, const juce::File& file)>;
-
-void forEachProgram (const juce::XmlElement& factoryBank, const juce::File& presetFolder, const juce::String& extension,
-                     const Visit& visit)
+// Each program of the bank with the file it goes to: its category's folder,
+// its name and the extension. A program whose file would land outside its
+// category folder is left out.
+std::vector<PlacedProgram> place (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
+                                  const juce::String& extension)
 {
-    const auto* programs = factoryBank.getChildByName ("programs");
-    if (programs == nullptr)
-        return;
-
-    for (const auto* program : programs->getChildIterator())
+    std::vector<PlacedProgram> placed;
+    if (const auto* programs = factoryBank.getChildByName ("programs"))
     {
-        const auto name = program->getStringAttribute ("programname", "Not Saved");
-        const auto category = program->getStringAttribute ("category", "Not Saved");
-        // A program whose file would land outside its category folder is skipped.
-        const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
-        const auto file = folder.getChildFile (name + extension);
-        if (folder != juce::File() && file.getParentDirectory() == folder && ! visit (*program, file))
-            return;
+        for (const auto* program : programs->getChildIterator())
+        {
+            const auto name = program->getStringAttribute ("programname", "Not Saved");
+            const auto category = program->getStringAttribute ("category", "Not Saved");
+            const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
+            const auto file = folder.getChildFile (name + extension);
+            if (folder != juce::File() && file.getParentDirectory() == folder)
+                placed.push_back ({ program, file });
+        }
+    }
+    return placed;
+}
+
+// False when the disk failed; a name the file system refuses skips its
+// program. The folder is marked complete once all are written.
+bool write (const juce::XmlElement& factoryBank, const std::vector<PlacedProgram>& programs,
+            const juce::File& presetFolder, const Writer& writeDocument)
+{
+    juce::XmlElement documentTemplate (factoryBank);
+    if (auto* list = documentTemplate.getChildByName ("programs"))
+        documentTemplate.removeChildElement (list, true);
+
+    for (const auto& [program, file] : programs)
+    {
+        std::error_code error;
+        fs::create_directories (pathOf (file.getParentDirectory()), error);
+        if (! error)
+        {
+            juce::XmlElement document (documentTemplate);
+            document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
+            error = writeDocument (document, file);
+        }
+        if (error && ! isRefusedName (error))
+            return false;
+    }
+    return presetFolder.getChildFile (completionMark).create().wasOk();
+}
+
+// Whether the nearest folder on the way up from this one to the preset
+// folder that is there has not changed since the time.
+bool untouchedSince (juce::File folder, const juce::File& presetFolder, fs::file_time_type time)
+{
+    for (;;)
+    {
+        std::error_code error;
+        const auto changed = fs::last_write_time (pathOf (folder), error);
+        if (! error)
+            return changed <= time;
+        if (folder == presetFolder || folder == folder.getParentDirectory())
+            return false;
+        folder = folder.getParentDirectory();
     }
 }
 
-// False when the disk failed; a name the file system refuses skips its program.
-bool writePrograms (const juce::XmlElement& factoryBank, const juce::File& presetFolder, const juce::String& extension,
-                    const Writer& write)
+// What an earlier export left out of the folder: the programs whose file is
+// missing from a folder nobody has changed since that export. A folder
+// changed later (a preset deleted or saved there) is the user's, and so is
+// a preset folder that holds no file of the bank at all: nothing then.
+std::optional<std::vector<PlacedProgram>> leftOutByAnExport (const std::vector<PlacedProgram>& programs,
+                                                             const juce::File& presetFolder)
 {
-    juce::XmlElement documentTemplate (factoryBank);
-    if (auto* programs = documentTemplate.getChildByName ("programs"))
-        documentTemplate.removeChildElement (programs, true);
+    std::vector<fs::file_time_type> written;
+    std::vector<PlacedProgram> missing;
+    for (const auto& placed : programs)
+    {
+        std::error_code error;
+        const auto time = fs::last_write_time (pathOf (placed.file), error);
+        if (error)
+            missing.push_back (placed);
+        else
+            written.push_back (time);
+    }
+    if (written.empty())
+        return std::nullopt;
 
-    bool written = true;
-    forEachProgram (
-        factoryBank, presetFolder, extension,
-        [&] (const juce::XmlElement& program, const juce::File& file)
-        {
-            std::error_code error;
-            fs::create_directories (pathOf (file.getParentDirectory()), error);
-            if (! error)
-            {
-                juce::XmlElement document (documentTemplate);
-                document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (program));
-                error = write (document, file);
-            }
-            written = ! error || isRefusedName (error);
-            return written;
-        });
-    return written && presetFolder.getChildFile (completionMark).create().wasOk();
-}
-
-// A folder that holds a file of the bank at its place was filled by an
-// export; any other is the user's own and stays as it is.
-bool wasStartedByAnExport (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
-                           const juce::String& extension)
-{
-    bool found = false;
-    forEachProgram (factoryBank, presetFolder, extension,
-                    [&found] (const juce::XmlElement&, const juce::File& file)
-                    {
-                        found = file.existsAsFile();
-                        return ! found;
-                    });
-    return found;
+    // Nearly all of the export's files are as it left them.
+    const auto middle = written.begin() + (std::ptrdiff_t) written.size() / 2;
+    std::nth_element (written.begin(), middle, written.end());
+    const auto exportEnded = *middle + exportLasts;
+    missing.erase (
+        std::remove_if (missing.begin(), missing.end(),
+                        [&] (const PlacedProgram& placed)
+                        { return ! untouchedSince (placed.file.getParentDirectory(), presetFolder, exportEnded); }),
+        missing.end());
+    return missing;
 }
 
 void removeAbandonedExports (const juce::File& presetFolder)
@@ -149,8 +193,9 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
 
     if (presetFolder.isDirectory())
     {
-        if (wasStartedByAnExport (factoryBank, presetFolder, extension))
-            writePrograms (factoryBank, presetFolder, extension, DocumentFiles::writeMissingDocument);
+        // Decided before anything is written, which changes the folders.
+        if (const auto leftOut = leftOutByAnExport (place (factoryBank, presetFolder, extension), presetFolder))
+            write (factoryBank, *leftOut, presetFolder, DocumentFiles::writeMissingDocument);
         return;
     }
     if (presetFolder.exists() || ! presetFolder.getParentDirectory().createDirectory())
@@ -160,7 +205,7 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
     if (staging == juce::File())
         return;
     // Renaming fails when another export has put its bank in place first.
-    if (! writePrograms (factoryBank, staging, extension, DocumentFiles::writeNewDocument) ||
+    if (! write (factoryBank, place (factoryBank, staging, extension), staging, DocumentFiles::writeNewDocument) ||
         std::rename (staging.getFullPathName().toRawUTF8(), presetFolder.getFullPathName().toRawUTF8()) != 0)
     {
         std::error_code error;

@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -17,7 +15,7 @@ juce::CriticalSection& threadsOfThisCopy()
 }
 
 // The whole file, for writing, owned by this opening of it.
-bool tryLockFile (int handle)
+bool tryLock (int handle)
 {
     struct flock whole
     {
@@ -27,14 +25,9 @@ bool tryLockFile (int handle)
     return ::fcntl (handle, F_OFD_SETLK, &whole) == 0;
 }
 
-bool tryLockFolder (int handle)
-{
-    return ::flock (handle, LOCK_EX | LOCK_NB) == 0;
-}
-
 bool isHeldByAnother (int error)
 {
-    return error == EAGAIN || error == EWOULDBLOCK || error == EACCES || error == EINTR;
+    return error == EAGAIN || error == EACCES || error == EINTR;
 }
 
 // Each holder counts its hold in the lock file, so that a waiter can tell a
@@ -53,22 +46,25 @@ void countHold (int handle)
 
 // Tried again while another holder keeps the lock, for as long as the lock
 // changes hands now and then; any other refusal is final.
-template <typename Attempt, typename Progress> bool lockWhileItMoves (Attempt attempt, Progress progress)
+bool lock (int handle)
 {
     const auto start = juce::Time::getMillisecondCounter();
     auto lastChange = start;
-    auto seen = progress();
+    auto holds = holdsSoFar (handle);
     for (;;)
     {
-        if (attempt())
+        if (tryLock (handle))
+        {
+            countHold (handle);
             return true;
+        }
         if (! isHeldByAnother (errno))
             return false;
 
         const auto now = juce::Time::getMillisecondCounter();
-        if (const auto latest = progress(); latest != seen)
+        if (const auto seen = holdsSoFar (handle); seen != holds)
         {
-            seen = latest;
+            holds = seen;
             lastChange = now;
         }
         if (now - lastChange >= (juce::uint32) SettingsFileLock::stalledAfterMs ||
@@ -78,58 +74,34 @@ template <typename Attempt, typename Progress> bool lockWhileItMoves (Attempt at
     }
 }
 
-bool lockFile (int handle)
+// The first lock file that can be opened, locked; -1 when none can be, or
+// its lock cannot be had.
+int openAndLock (const juce::File (&lockFiles)[2])
 {
-    if (! lockWhileItMoves ([handle] { return tryLockFile (handle); }, [handle] { return holdsSoFar (handle); }))
-        return false;
-    countHold (handle);
-    return true;
-}
-
-// A folder has no room for a count of holds; its time of change, which
-// every save of the settings file moves on, stands in for it.
-std::int64_t folderChanged (int handle)
-{
-    struct stat status
+    for (const auto& file : lockFiles)
     {
-    };
-    return ::fstat (handle, &status) == 0 ? (std::int64_t) status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec
-                                          : 0;
-}
-
-bool lockFolder (int handle)
-{
-    return lockWhileItMoves ([handle] { return tryLockFolder (handle); }, [handle] { return folderChanged (handle); });
-}
-
-int openAndLock (const juce::File& file)
-{
-    const int handle = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (handle >= 0 && lockFile (handle))
-        return handle;
-    // A lock file that cannot be opened (left by a host that ran as another
-    // user, or a folder in its place) leaves the folder's own lock.
-    const auto folder = file.getParentDirectory().getFullPathName();
-    const int folderHandle = handle >= 0 ? -1 : ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderHandle >= 0 && lockFolder (folderHandle))
-        return folderHandle;
-
-    for (const int opened : { handle, folderHandle })
-        if (opened >= 0)
-            ::close (opened);
+        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (handle < 0)
+            continue;
+        if (lock (handle))
+            return handle;
+        ::close (handle);
+        return -1;
+    }
     return -1;
 }
 } // namespace
 
 SettingsFileLock::SettingsFileLock (const juce::File& settingsFile)
-    : lockFile (settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock"))
+    : lockFiles { settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock"),
+                  settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock.2") }
 {
 }
 
 SettingsFileLock::Holder::Holder (SettingsFileLock& owner) : threads (threadsOfThisCopy())
 {
-    owner.lockFile.getParentDirectory().createDirectory();
-    handle = openAndLock (owner.lockFile);
+    owner.lockFiles[0].getParentDirectory().createDirectory();
+    handle = openAndLock (owner.lockFiles);
 }
 
 SettingsFileLock::Holder::~Holder()

@@ -5,10 +5,10 @@
 // Keeps every other writer away from the settings file while held: other
 // processes, other copies of the plug-in's code in this process (its formats
 // loaded side by side) and other threads. The lock belongs to an open file
-// description of a hidden lock file beside the settings file (or, when that
-// file cannot be opened, of the folder that holds it), so it excludes any
-// other opening of that file; a mutex keeps this copy's threads in line
-// without spinning on it.
+// description of a hidden lock file beside the settings file, so it excludes
+// any other opening of that file; a mutex keeps this copy's threads in line
+// without spinning on it. When the lock file cannot be opened (left by a host
+// that ran as another user, or a folder in its place), a second one stands in.
 //
 // The lock is a courtesy: every write that it guards is safe without it. So a
 // lock another process keeps (a stopped host) or one the file system refuses
@@ -39,10 +39,10 @@ public:
     // with one holder far longer is held by something that will not let go
     // soon. A lock that keeps changing hands is waited for a little longer.
     static constexpr int stalledAfterMs = 200;
-    static constexpr int timeoutMs = 2000;
+    static constexpr int timeoutMs = 1000;
 
 private:
-    const juce::File lockFile;
+    const juce::File lockFiles[2];
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };

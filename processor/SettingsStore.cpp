@@ -55,8 +55,9 @@ bool keepAside (const juce::File& file)
     {
         const auto name = copy == 1 ? base : base + "-" + juce::String (copy);
         const auto error = DocumentFiles::moveWithoutReplacing (file, file.getSiblingFile (name));
+        // A file that is gone (another instance set it aside) is out of the way too.
         if (error != std::errc::file_exists)
-            return ! error;
+            return ! error || error == std::errc::no_such_file_or_directory;
     }
     return file.moveFileTo (file.getSiblingFile (base + "-" + juce::String (copies)));
 }
@@ -84,10 +85,14 @@ SettingsStore::SettingsStore()
     {
         properties.setStorageParameters (options);
         fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
-        const SettingsFileLock::Holder hold (*fileLock);
-        if (setAsideIfUnreadable())
-            userSettings();
-        else
+        bool readable = false;
+        {
+            const SettingsFileLock::Holder hold (*fileLock);
+            readable = setAsideIfUnreadable();
+            if (readable)
+                userSettings();
+        }
+        if (! readable)
             fileLock.reset();
     }
     if (fileLock == nullptr)

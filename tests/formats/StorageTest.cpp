@@ -68,30 +68,33 @@ std::set<std::string> everythingIn (const fs::path& folder)
 } // namespace
 
 // Another process keeps the settings lock, as a stopped host or an older
-// version would: the render takes a moment longer, not half a minute, and
-// the factory bank is written all the same.
+// version would: the render takes a moment longer than without, not half a
+// minute, and the factory bank is written all the same.
 TEST (Storage, RendersWhileAnotherProcessKeepsTheSettingsLock)
 {
-    const TemporaryFolder folder;
-    const auto home = folder / "home";
-    fs::create_directories (settingsFolder (home));
-    const int lock =
-        open ((settingsFolder (home) / ".KIV-Sorvik.xml.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE (lock, 0);
-    struct flock whole
+    const auto secondsToRender = [] (bool locked)
     {
+        const TemporaryFolder folder;
+        const auto home = folder / "home";
+        fs::create_directories (settingsFolder (home));
+        const int lock =
+            open ((settingsFolder (home) / ".KIV-Sorvik.xml.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock whole
+        {
+        };
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        EXPECT_EQ (locked ? fcntl (lock, F_SETLK, &whole) : 0, 0);
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        close (lock);
+        EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+        return took.count();
     };
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ (fcntl (lock, F_SETLK, &whole), 0);
-
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    close (lock);
-
-    EXPECT_LT (took.count(), 15.0) << "seconds; each use of the lock used to wait five";
-    EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+    const auto unlocked = secondsToRender (false);
+    EXPECT_LT (secondsToRender (true) - unlocked, 5.0) << "seconds longer; each use of the lock used to wait five";
 }
 
 // Several hosts, or one host's formats side by side, starting for the first

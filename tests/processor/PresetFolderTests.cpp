@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -283,16 +284,22 @@ TEST_F (PresetFixture, StoppedLockHolderHoldsNothingUp)
             });
         ASSERT_TRUE (taken.heard());
 
-        // Each use of the lock costs a fifth of a second at most; five seconds
-        // each used to be waited.
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        // Each use of the lock waits a fifth of a second; five seconds used to be waited.
+        const auto millisecondsOf = [] (const std::function<void()>& use)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            use();
+            return juce::Time::getMillisecondCounterHiRes() - start;
+        };
+        auto settings = std::make_unique<SettingsStore>();
+        EXPECT_LT (millisecondsOf ([&] { settings = std::make_unique<SettingsStore>(); }), 1000.0);
+        EXPECT_LT (millisecondsOf ([&] { settings->setEditorScale (2.0f); }), 1000.0);
+        EXPECT_LT (millisecondsOf ([&] { settings->setMidiProgramChangeDisabled (true); }), 1000.0);
+        settings.reset();
         {
             KivCore core;
-            core.getSettingsStore().setEditorScale (2.0f);
-            core.getSettingsStore().setMidiProgramChangeDisabled (true);
             EXPECT_EQ (countedPresets (defaultPresetFolder()), numberOfPrograms (*PresetFiles::loadFactoryBank()));
         }
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
         EXPECT_EQ (valueInSettingsFile ("scale").getIntValue(), 2);
         EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "true");
     }
@@ -571,9 +578,10 @@ TEST_F (PresetFixture, FirstStartsAtOnceLeaveACompleteBank)
 }
 
 // A bank that an earlier export left incomplete (killed, or several at once
-// in an older version) is completed on a later start, without a file that is
-// there being written again; once complete, presets the user deletes stay
-// deleted. A folder of the user's own is left as it is.
+// in an older version) is completed on a later start, in the folders nobody
+// has changed since: a preset the user deleted from a bank exported before
+// banks were marked complete stays deleted, and so does one deleted from a
+// complete bank. A folder of the user's own is left as it is.
 TEST_F (PresetFixture, IncompleteBankIsCompletedOnALaterStart)
 {
     const auto bank = PresetFiles::loadFactoryBank();
@@ -581,23 +589,38 @@ TEST_F (PresetFixture, IncompleteBankIsCompletedOnALaterStart)
     {
         KivCore core;
     }
-    auto presets = PresetFiles::findPresetFiles (defaultPresetFolder());
+    const auto folder = defaultPresetFolder();
+    auto presets = PresetFiles::findPresetFiles (folder);
+    for (const auto& mark : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+        mark.deleteFile();
+
+    // An export of yesterday left out every other preset...
     for (int i = 1; i < presets.size(); i += 2)
         presets[i].deleteFile();
-    for (const auto& entry : defaultPresetFolder().findChildFiles (juce::File::findFiles, false, ".*"))
-        entry.deleteFile();
-    presets[0].replaceWithText (presetText ("Changed by the user", 0.5f));
-    ASSERT_EQ (countedPresets (defaultPresetFolder()), (programs + 1) / 2);
+    const auto yesterday = std::filesystem::file_time_type::clock::now() - std::chrono::hours (24);
+    std::filesystem::last_write_time (pathOf (folder), yesterday);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (folder)))
+        std::filesystem::last_write_time (entry.path(), yesterday);
+
+    // ...and today the user deleted one from a category folder.
+    const auto deletedByTheUser = presets[0];
+    const auto category = deletedByTheUser.getParentDirectory();
+    deletedByTheUser.deleteFile();
+    int leftOutThere = 0;
+    for (const auto& preset : presets)
+        leftOutThere += preset.getParentDirectory() == category && ! preset.existsAsFile() ? 1 : 0;
+    ASSERT_GT (leftOutThere, 1);
 
     {
         KivCore core;
-        EXPECT_EQ (core.findPresetFiles().size(), programs);
+        EXPECT_EQ (core.findPresetFiles().size(), programs - leftOutThere);
     }
-    EXPECT_TRUE (presets[0].loadFileAsString().contains ("Changed by the user"));
+    EXPECT_FALSE (deletedByTheUser.exists());
 
-    presets[1].deleteFile();
+    const auto another = PresetFiles::findPresetFiles (folder).getLast();
+    another.deleteFile();
     KivCore core;
-    EXPECT_EQ (core.findPresetFiles().size(), programs - 1);
+    EXPECT_EQ (core.findPresetFiles().size(), programs - leftOutThere - 1);
 
     const auto chosen = home().getChildFile ("Mine");
     writePreset (chosen.getChildFile ("presets/Own.psorvikx"), "Own", 0.5f);

@@ -1,17 +1,25 @@
 #include "ChangeRelay.h"
 
-ChangeRelay::ChangeRelay (juce::ChangeBroadcaster& b) : broadcaster (b)
+ChangeRelay::ChangeRelay (juce::ChangeBroadcaster& b) : ticker (std::make_shared<Ticker> (b))
 {
-    startTimer (periodMs);
+    ticker->startTimer (periodMs);
 }
 
 ChangeRelay::~ChangeRelay()
 {
-    stopTimer();
+    {
+        const juce::ScopedLock hold (ticker->lock);
+        ticker->broadcaster = nullptr;
+    }
+    // Deleted where its callbacks run, or with the message that was to take
+    // it there when the message manager goes first.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        juce::MessageManager::callAsync ([lastOwner = std::move (ticker)] {});
 }
 
-void ChangeRelay::timerCallback()
+void ChangeRelay::Ticker::timerCallback()
 {
-    if (pending.exchange (false, std::memory_order_acq_rel))
-        broadcaster.sendSynchronousChangeMessage();
+    const juce::ScopedLock hold (lock);
+    if (broadcaster != nullptr && pending.exchange (false, std::memory_order_acq_rel))
+        broadcaster->sendSynchronousChangeMessage();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -238,6 +239,43 @@ TEST (AutomationNotifier, ClearedSyncSourcesAreAnnouncedToTheHost)
     EXPECT_EQ (announced(), (std::vector<std::pair<int, float>> { { midiclocksync, 0.0f }, { hostsync, 0.0f } }));
     EXPECT_EQ (core.getParameter (miditriggerarp16sync), 1.0f);
     core.removeListener (&host);
+}
+
+// A host that destroys the processor on a thread of its own while the
+// message thread is in the middle of the processor's change broadcast: the
+// destruction waits until the broadcast is over, so nothing of it runs on a
+// processor that is gone.
+TEST (ChangeRelay, DestructionOffTheMessageThreadWaitsForABroadcastInProgress)
+{
+    struct Listener : public juce::ChangeListener
+    {
+        std::function<void()> heard;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { heard(); }
+    } listener;
+
+    auto core = std::make_unique<KivCore>();
+    juce::WaitableEvent destroyed;
+    std::thread host;
+    int broadcasts = 0;
+    listener.heard = [&]
+    {
+        if (++broadcasts > 1)
+            return;
+        host = std::thread (
+            [&]
+            {
+                core.reset();
+                destroyed.signal();
+            });
+        EXPECT_FALSE (destroyed.wait (500)) << "the processor went while its broadcast went on";
+    };
+    core->addChangeListener (&listener);
+    core->setParameter (filtercutoff, 0.3f);
+
+    ASSERT_TRUE (waitUntil ([&] { return broadcasts > 0; }, true));
+    host.join();
+    EXPECT_TRUE (destroyed.wait (0));
+    EXPECT_TRUE (handlePostedMessages());
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

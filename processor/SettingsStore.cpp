@@ -212,8 +212,7 @@ juce::String SettingsStore::getPresetDirectory()
 
     if (options.folderName.isEmpty())
         return {};
-    return appendPresetsFolder (options.getDefaultFile().getParentDirectory().getFullPathName() + separator +
-                                applicationName + separator);
+    return appendPresetsFolder (withTrailingSeparator (options.folderName) + applicationName + separator);
 }
 
 void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::XmlElement& factoryBank)
@@ -222,17 +221,23 @@ void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::
     exportFactoryPresets (factoryBank);
 }
 
+juce::File SettingsStore::factoryPresetFolder()
+{
+    const juce::File folder (getPresetDirectory());
+    return folder == besidePluginFolder() ? juce::File() : folder;
+}
+
 bool SettingsStore::mayWantFactoryPresets()
 {
-    const auto folder = getPresetDirectory();
-    return folder.isNotEmpty() && juce::File (folder) != besidePluginFolder() &&
-           FactoryBankExport::mayBeWanted (juce::File (folder));
+    const auto folder = factoryPresetFolder();
+    return folder != juce::File() && FactoryBankExport::mayBeWanted (folder);
 }
 
 void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
 {
-    if (mayWantFactoryPresets())
-        FactoryBankExport::run (factoryBank, juce::File (getPresetDirectory()), presetExtension);
+    const auto folder = factoryPresetFolder();
+    if (folder != juce::File())
+        FactoryBankExport::run (factoryBank, folder, presetExtension);
 }
 
 void SettingsStore::saveDefaultPreset (const juce::XmlElement& document)

@@ -63,6 +63,9 @@ public:
 private:
     juce::PropertiesFile& userSettings();
     juce::File besidePluginFolder() const;
+    // The preset folder when the factory bank may be written into it: not
+    // the folder beside the plug-in; none when there is no preset folder.
+    juce::File factoryPresetFolder();
     // A damaged file is kept under a name of its own beside the settings file.
     // False when it is damaged and stays where it is.
     bool setAsideIfUnreadable();

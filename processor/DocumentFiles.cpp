@@ -1,68 +1,17 @@
 #include "DocumentFiles.h"
 
 #include "DocumentCheck.h"
+#include "WholeFileWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
 constexpr juce::uint32 binaryMagic = 0x21324356;
 
 namespace fs = std::filesystem;
-
-std::error_code lastSystemError()
-{
-    return { errno, std::generic_category() };
-}
-
-std::error_code writeAll (int file, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = ::write (file, data, size);
-        if (written > 0)
-        {
-            data += written;
-            size -= (size_t) written;
-        }
-        else if (written == 0)
-            return std::make_error_code (std::errc::io_error);
-        else if (errno != EINTR)
-            return lastSystemError();
-    }
-    return {};
-}
-
-enum class Flush
-{
-    toDisk,
-    whenTheSystemWants
-};
-
-// A new file with all of the bytes in it, or none at all.
-std::error_code writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes, Flush flush)
-{
-    const auto path = file.getFullPathName();
-    const int handle = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (handle < 0)
-        return lastSystemError();
-
-    auto error = writeAll (handle, static_cast<const char*> (bytes.getData()), bytes.getSize());
-    if (! error && flush == Flush::toDisk && ::fsync (handle) != 0)
-        error = lastSystemError();
-    if (::close (handle) != 0 && ! error)
-        error = lastSystemError();
-    if (error)
-        ::unlink (path.toRawUTF8());
-    return error;
-}
 
 juce::MemoryBlock documentBytes (const juce::XmlElement& document)
 {
@@ -71,41 +20,9 @@ juce::MemoryBlock documentBytes (const juce::XmlElement& document)
     return text.getMemoryBlock();
 }
 
-enum class Existing
+fs::path pathOf (const juce::File& file)
 {
-    replace,
-    keep
-};
-
-// Writes into a hidden file of a short name of its own beside the target,
-// so that the target's name may be as long as the file system allows, then
-// puts it in the target's place.
-std::error_code writeThroughTemporaryFile (const juce::MemoryBlock& bytes, const juce::File& file, Existing existing,
-                                           Flush flush)
-{
-    const auto folder = file.getParentDirectory();
-    for (int attempt = 0; attempt < 8; ++attempt)
-    {
-        const auto temporary =
-            folder.getChildFile (".kiv-" + juce::String::toHexString (juce::Random().nextInt()) + ".tmp");
-        auto error = writeNewFile (temporary, bytes, flush);
-        if (error == std::errc::file_exists)
-            continue;
-        if (error)
-            return error;
-
-        if (existing == Existing::replace)
-            error = ::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0
-                        ? std::error_code()
-                        : lastSystemError();
-        else
-            error = DocumentFiles::moveWithoutReplacing (temporary, file);
-        if (error)
-            temporary.deleteFile();
-        return error;
-    }
-    // Names that others keep taking: not a file that is there already.
-    return std::make_error_code (std::errc::resource_unavailable_try_again);
+    return file.getFullPathName().toStdString();
 }
 } // namespace
 
@@ -143,7 +60,7 @@ bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data
     // cannot be looked at (a folder that may not be entered, a link to itself)
     // is unreadable.
     std::error_code error;
-    if (! fs::is_regular_file (file.getFullPathName().toStdString(), error))
+    if (! fs::is_regular_file (pathOf (file), error))
         return false;
     juce::FileInputStream stream (file);
     return stream.openedOk() && (size_t) stream.readIntoMemoryBlock (data, (juce::int64) maxBytes + 1) <= maxBytes;
@@ -159,35 +76,15 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::F
 
 bool DocumentFiles::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
-    return ! writeThroughTemporaryFile (documentBytes (document), file, Existing::replace, Flush::toDisk);
-}
-
-std::error_code DocumentFiles::writeMissingDocument (const juce::XmlElement& document, const juce::File& file)
-{
-    const auto error =
-        writeThroughTemporaryFile (documentBytes (document), file, Existing::keep, Flush::whenTheSystemWants);
-    return error == std::errc::file_exists ? std::error_code() : error;
+    const auto bytes = documentBytes (document);
+    return ! WholeFileWriter::replace (pathOf (file), bytes.getData(), bytes.getSize(), WholeFileWriter::Flush::toDisk);
 }
 
 std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& document, const juce::File& file)
 {
-    return writeNewFile (file, documentBytes (document), Flush::whenTheSystemWants);
-}
-
-std::error_code DocumentFiles::moveWithoutReplacing (const juce::File& from, const juce::File& to)
-{
-    const auto source = from.getFullPathName();
-    const auto target = to.getFullPathName();
-    if (::renameat2 (AT_FDCWD, source.toRawUTF8(), AT_FDCWD, target.toRawUTF8(), RENAME_NOREPLACE) == 0)
-        return {};
-    if (errno != EINVAL && errno != ENOSYS)
-        return lastSystemError();
-
-    // A file system that cannot rename without replacing can still link.
-    if (::link (source.toRawUTF8(), target.toRawUTF8()) != 0)
-        return lastSystemError();
-    ::unlink (source.toRawUTF8());
-    return {};
+    const auto bytes = documentBytes (document);
+    return WholeFileWriter::createNew (pathOf (file), bytes.getData(), bytes.getSize(),
+                                       WholeFileWriter::Flush::whenTheSystemWants);
 }
 
 juce::File DocumentFiles::folderInside (const juce::File& folder, const juce::String& subPath)

@@ -25,27 +25,16 @@ struct DocumentFiles
     static std::unique_ptr<juce::XmlElement> readDocumentFile (const juce::File& file);
 
     // The preset-file form: UTF-8 text with an XML declaration, no byte-order
-    // mark. Written through a hidden temporary file with a short name of its
-    // own in the file's folder, which replaces the file only once all of the
-    // text is on the disk: a failed write leaves the old file as it was, and
-    // every name the file system takes can be written. False when the file
-    // could not be written.
+    // mark. Replaces the file whole or not at all, as WholeFileWriter does:
+    // a link stays a link, the file keeps its permissions. False when the
+    // file could not be written.
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
-
-    // The same, into a folder that others may be filling at the same time: an
-    // existing file is kept as it is, and counts as written. Left to the
-    // system to put on the disk. The system's error when the file could not
-    // be written.
-    static std::error_code writeMissingDocument (const juce::XmlElement& document, const juce::File& file);
 
     // The same form, as a new file in a folder nobody else reads yet (the
     // factory bank's, before it takes its place): written whole or not at
     // all, and left to the system to put on the disk. The system's error when
     // it could not be written.
     static std::error_code writeNewDocument (const juce::XmlElement& document, const juce::File& file);
-
-    // Renames a file unless the new name is taken; the system's error otherwise.
-    static std::error_code moveWithoutReplacing (const juce::File& from, const juce::File& to);
 
     // folder/subPath, or File() when that would leave the folder.
     static juce::File folderInside (const juce::File& folder, const juce::String& subPath);

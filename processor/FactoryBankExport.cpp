@@ -2,13 +2,10 @@
 
 #include "DocumentFiles.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <optional>
 
 #include <sys/stat.h>
 
@@ -16,23 +13,15 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr const char* completionMark = ".factory-bank-complete";
-
 // An export that has not touched its folder for this long was ended
 // before it could finish; writing the whole bank takes a second or so.
 constexpr auto abandonedAfter = std::chrono::hours (1);
-
-// An export writes all of its files within seconds: a folder changed later
-// than this after the bulk of them was changed by the user.
-constexpr auto exportLasts = std::chrono::minutes (5);
 
 struct PlacedProgram
 {
     const juce::XmlElement* program;
     juce::File file;
 };
-
-using Writer = std::function<std::error_code (const juce::XmlElement& document, const juce::File& file)>;
 
 // Errors that only this file's name causes; any other failure of the disk
 // would strike every file after it as well.
@@ -74,10 +63,8 @@ std::vector<PlacedProgram> place (const juce::XmlElement& factoryBank, const juc
     return placed;
 }
 
-// False when the disk failed; a name the file system refuses skips its
-// program. The folder is marked complete once all are written.
-bool write (const juce::XmlElement& factoryBank, const std::vector<PlacedProgram>& programs,
-            const juce::File& presetFolder, const Writer& writeDocument)
+// False when the disk failed; a name the file system refuses skips its program.
+bool write (const juce::XmlElement& factoryBank, const std::vector<PlacedProgram>& programs)
 {
     juce::XmlElement documentTemplate (factoryBank);
     if (auto* list = documentTemplate.getChildByName ("programs"))
@@ -91,61 +78,12 @@ bool write (const juce::XmlElement& factoryBank, const std::vector<PlacedProgram
         {
             juce::XmlElement document (documentTemplate);
             document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
-            error = writeDocument (document, file);
+            error = DocumentFiles::writeNewDocument (document, file);
         }
         if (error && ! isRefusedName (error))
             return false;
     }
-    return presetFolder.getChildFile (completionMark).create().wasOk();
-}
-
-// Whether the nearest folder on the way up from this one to the preset
-// folder that is there has not changed since the time.
-bool untouchedSince (juce::File folder, const juce::File& presetFolder, fs::file_time_type time)
-{
-    for (;;)
-    {
-        std::error_code error;
-        const auto changed = fs::last_write_time (pathOf (folder), error);
-        if (! error)
-            return changed <= time;
-        if (folder == presetFolder || folder == folder.getParentDirectory())
-            return false;
-        folder = folder.getParentDirectory();
-    }
-}
-
-// What an earlier export left out of the folder: the programs whose file is
-// missing from a folder nobody has changed since that export. A folder
-// changed later (a preset deleted or saved there) is the user's, and so is
-// a preset folder that holds no file of the bank at all: nothing then.
-std::optional<std::vector<PlacedProgram>> leftOutByAnExport (const std::vector<PlacedProgram>& programs,
-                                                             const juce::File& presetFolder)
-{
-    std::vector<fs::file_time_type> written;
-    std::vector<PlacedProgram> missing;
-    for (const auto& placed : programs)
-    {
-        std::error_code error;
-        const auto time = fs::last_write_time (pathOf (placed.file), error);
-        if (error)
-            missing.push_back (placed);
-        else
-            written.push_back (time);
-    }
-    if (written.empty())
-        return std::nullopt;
-
-    // Nearly all of the export's files are as it left them.
-    const auto middle = written.begin() + (std::ptrdiff_t) written.size() / 2;
-    std::nth_element (written.begin(), middle, written.end());
-    const auto exportEnded = *middle + exportLasts;
-    missing.erase (
-        std::remove_if (missing.begin(), missing.end(),
-                        [&] (const PlacedProgram& placed)
-                        { return ! untouchedSince (placed.file.getParentDirectory(), presetFolder, exportEnded); }),
-        missing.end());
-    return missing;
+    return true;
 }
 
 void removeAbandonedExports (const juce::File& presetFolder)
@@ -181,31 +119,22 @@ juce::File createStagingFolder (const juce::File& presetFolder)
 
 bool FactoryBankExport::mayBeWanted (const juce::File& presetFolder)
 {
-    return ! presetFolder.getChildFile (completionMark).exists();
+    std::error_code error;
+    return ! fs::exists (fs::symlink_status (pathOf (presetFolder), error));
 }
 
 void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
                              const juce::String& extension)
 {
-    if (! mayBeWanted (presetFolder))
+    if (! mayBeWanted (presetFolder) || ! presetFolder.getParentDirectory().createDirectory())
         return;
     removeAbandonedExports (presetFolder);
-
-    if (presetFolder.isDirectory())
-    {
-        // Decided before anything is written, which changes the folders.
-        if (const auto leftOut = leftOutByAnExport (place (factoryBank, presetFolder, extension), presetFolder))
-            write (factoryBank, *leftOut, presetFolder, DocumentFiles::writeMissingDocument);
-        return;
-    }
-    if (presetFolder.exists() || ! presetFolder.getParentDirectory().createDirectory())
-        return;
 
     const auto staging = createStagingFolder (presetFolder);
     if (staging == juce::File())
         return;
     // Renaming fails when another export has put its bank in place first.
-    if (! write (factoryBank, place (factoryBank, staging, extension), staging, DocumentFiles::writeNewDocument) ||
+    if (! write (factoryBank, place (factoryBank, staging, extension)) ||
         std::rename (staging.getFullPathName().toRawUTF8(), presetFolder.getFullPathName().toRawUTF8()) != 0)
     {
         std::error_code error;

@@ -1,22 +1,63 @@
 #include "SettingsStore.h"
 
 #include "DecimalText.h"
-#include "DocumentCheck.h"
 #include "DocumentFiles.h"
 #include "FactoryBankExport.h"
+#include "SettingsDocument.h"
+#include "UnreadableCopies.h"
+#include "WholeFileWriter.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
 
 namespace
 {
+namespace fs = std::filesystem;
+
 // A path from the environment that a path string carries as it is.
 bool isAbsoluteText (const char* path)
 {
     return path != nullptr && path[0] == '/' && juce::CharPointer_UTF8::isValidString (path, (int) std::strlen (path));
+}
+
+// The folder an absolute path reaches as the system follows it: links are
+// resolved before "..", which a path string would collapse as text. The part
+// that does not exist yet is appended as it stands.
+std::string asTheSystemReaches (const char* path)
+{
+    fs::path existing (path);
+    std::vector<fs::path> missing;
+    for (;;)
+    {
+        if (char* real = ::realpath (existing.c_str(), nullptr))
+        {
+            fs::path reached (real);
+            std::free (real);
+            for (auto part = missing.rbegin(); part != missing.rend(); ++part)
+                reached /= *part;
+            return reached.string();
+        }
+        if (existing == existing.parent_path())
+            return path;
+        if (! existing.filename().empty())
+            missing.push_back (existing.filename());
+        existing = existing.parent_path();
+    }
+}
+
+// The folder, or nothing when no path string reaches it.
+juce::File folderReachedBy (const char* path)
+{
+    if (! isAbsoluteText (path))
+        return {};
+    const auto reached = asTheSystemReaches (path);
+    return isAbsoluteText (reached.c_str()) ? juce::File (juce::CharPointer_UTF8 (reached.c_str())) : juce::File();
 }
 
 // The per-user configuration folder of the XDG base-directory convention, or
@@ -28,13 +69,14 @@ juce::File configurationFolder()
 #if JUCE_LINUX || JUCE_BSD
     const char* xdg = std::getenv ("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/')
-        return isAbsoluteText (xdg) ? juce::File (juce::CharPointer_UTF8 (xdg)) : juce::File();
+        return folderReachedBy (xdg);
 
     const char* home = std::getenv ("HOME");
     if (home == nullptr)
         if (const auto* user = getpwuid (getuid()))
             home = user->pw_dir;
-    return isAbsoluteText (home) ? juce::File (juce::CharPointer_UTF8 (home)).getChildFile (".config") : juce::File();
+    const auto folder = folderReachedBy (home);
+    return folder != juce::File() ? folder.getChildFile (".config") : juce::File();
 #else
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 #endif
@@ -45,21 +87,9 @@ juce::String withTrailingSeparator (const juce::String& path)
     return path.endsWithChar (juce::File::getSeparatorChar()) ? path : path + juce::File::getSeparatorString();
 }
 
-// Moves the file to a name beside it that no earlier damaged copy has
-// taken; the last of many copies gives way. False when it stays where it is.
-bool keepAside (const juce::File& file)
+fs::path pathOf (const juce::File& file)
 {
-    constexpr int copies = 100;
-    const auto base = file.getFileName() + ".unreadable";
-    for (int copy = 1; copy < copies; ++copy)
-    {
-        const auto name = copy == 1 ? base : base + "-" + juce::String (copy);
-        const auto error = DocumentFiles::moveWithoutReplacing (file, file.getSiblingFile (name));
-        // A file that is gone (another instance set it aside) is out of the way too.
-        if (error != std::errc::file_exists)
-            return ! error || error == std::errc::no_such_file_or_directory;
-    }
-    return file.moveFileTo (file.getSiblingFile (base + "-" + juce::String (copies)));
+    return file.getFullPathName().toStdString();
 }
 } // namespace
 
@@ -80,6 +110,10 @@ SettingsStore::SettingsStore()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.ignoreCaseOfKeyNames = true;
     options.osxLibrarySubFolder = "Application Support";
+    // The store writes the file itself, so that a link stays a link, the file
+    // keeps its permissions and nothing is written that could not be read.
+    options.doNotSave = true;
+    options.millisecondsBeforeSaving = -1;
 
     if (options.folderName.isNotEmpty())
     {
@@ -97,7 +131,6 @@ SettingsStore::SettingsStore()
     }
     if (fileLock == nullptr)
     {
-        options.doNotSave = true;
         inMemory = std::make_unique<juce::PropertiesFile> (juce::File(), options);
     }
     midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
@@ -105,11 +138,12 @@ SettingsStore::SettingsStore()
 
 SettingsStore::~SettingsStore()
 {
-    // Anything the framework still has to write is written under the lock too.
-    if (fileLock != nullptr && userSettings().needsToBeSaved())
+    // A change that could not be saved when it was made is tried once more.
+    if (fileLock != nullptr && unsavedChanges)
     {
         const SettingsFileLock::Holder hold (*fileLock);
-        properties.closeFiles();
+        if (setAsideIfUnreadable())
+            writeSettingsFile();
     }
 }
 
@@ -125,15 +159,27 @@ juce::File SettingsStore::getSettingsFile()
 
 bool SettingsStore::setAsideIfUnreadable()
 {
-    // A damaged file would stall or mislead the framework's reader; it is kept
-    // beside, under another name, and the settings start from their defaults.
+    // A file the framework's reader would not take (damaged, cut short, or
+    // one that would stall it) is kept as it is under another name before
+    // anything is written in its place, and the settings start from their
+    // defaults. Of a link, the file it leads to is set aside; the link stays.
     const auto file = options.getDefaultFile();
     juce::MemoryBlock data;
-    if (! file.exists() ||
-        (DocumentFiles::readBounded (file, data) &&
-         DocumentCheck::isReadable (static_cast<const char*> (data.getData()), data.getSize(), maxSettingsEntries)))
+    if (! file.exists() || (DocumentFiles::readBounded (file, data) && SettingsDocument::isReadable (data)))
         return true;
-    return keepAside (file);
+    fs::path target;
+    return ! WholeFileWriter::finalTarget (pathOf (file), target) && UnreadableCopies::setAside (target);
+}
+
+bool SettingsStore::writeSettingsFile()
+{
+    auto& settings = userSettings();
+    const juce::ScopedLock valuesLock (settings.getLock());
+    const auto text = SettingsDocument::write (settings.getAllProperties(),
+                                               { midiProgramChangeDisabledKey, presetDirectoryKey, scaleKey });
+    const auto file = getSettingsFile();
+    return text && file.getParentDirectory().createDirectory() &&
+           ! WholeFileWriter::replace (pathOf (file), text->getData(), text->getSize(), WholeFileWriter::Flush::toDisk);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
@@ -151,7 +197,8 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     if (readable)
         settings.reload();
     settings.setValue (key, value);
-    if (readable && settings.saveIfNeeded() && hold.holdsProcessLock())
+    unsavedChanges = ! (readable && writeSettingsFile());
+    if (! unsavedChanges && hold.holdsProcessLock())
         removeOrphanedTemporaryFiles();
 }
 

@@ -46,10 +46,9 @@ public:
     bool mayWantFactoryPresets();
 
     // Writes the bank out as preset files when the preset folder does not
-    // exist, or completes one that an earlier export left incomplete. An
-    // export that could not finish (a full disk, a killed process) leaves no
-    // preset folder, so the next start exports again. Nothing is written into
-    // the folder beside the plug-in.
+    // exist. An export that could not finish (a full disk, a killed process)
+    // leaves no preset folder, so the next start exports again. Nothing is
+    // written into a folder that exists, nor beside the plug-in.
     void exportFactoryPresets (const juce::XmlElement& factoryBank);
 
     void saveDefaultPreset (const juce::XmlElement& document);
@@ -57,18 +56,17 @@ public:
     // The settings file; none when the settings live in memory.
     juce::File getSettingsFile();
 
-    // More entries than the plug-in ever writes: the file is damaged.
-    static constexpr int maxSettingsEntries = 256;
-
 private:
     juce::PropertiesFile& userSettings();
     juce::File besidePluginFolder() const;
     // The preset folder when the factory bank may be written into it: not
     // the folder beside the plug-in; none when there is no preset folder.
     juce::File factoryPresetFolder();
-    // A damaged file is kept under a name of its own beside the settings file.
-    // False when it is damaged and stays where it is.
+    // A file that cannot be read is kept under a name of its own beside it.
+    // False when it cannot be read and stays where it is.
     bool setAsideIfUnreadable();
+    // The values as they are now; false when the file could not be written.
+    bool writeSettingsFile();
     // Several instances and processes share the file: each change rereads it,
     // sets the key and saves it under the file's lock, so none undoes another's.
     void storeValue (const juce::String& key, const juce::var& value);
@@ -80,6 +78,7 @@ private:
     juce::ApplicationProperties properties;
     // The preferences when no settings file can be named.
     std::unique_ptr<juce::PropertiesFile> inMemory;
+    bool unsavedChanges = false;
     std::atomic<bool> midiProgramChangeDisabled { false };
 };
 

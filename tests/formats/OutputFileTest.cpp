@@ -1,5 +1,6 @@
 // Where kiv-host writes what it is asked for: through a FIFO or a device,
-// which stays what it is; over a regular file whole or not at all.
+// which stays what it is; over a regular file whole or not at all, keeping
+// its permissions; through a link, which stays a link.
 
 #include "HostProcess.h"
 #include "RenderedAudio.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -210,4 +212,54 @@ TEST (OutputFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_NE (run.err.find (wav.string()), std::string::npos) << run.err;
     EXPECT_TRUE (sameBytes (readFile (wav), old));
     EXPECT_EQ (namesIn (folder.path()), std::vector<std::string> { "out.wav" });
+}
+
+// A file the user keeps private stays private, and a link stays a link: the
+// file it leads to is written, created when it is not there yet.
+TEST (OutputFileTest, PermissionsAndLinksStay)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const fs::path& folder)> prepare; // makes folder/"out.wav"
+        const char* written;
+        fs::perms permissions;
+    };
+    const Case cases[] = {
+        { "a file of mode 0600",
+          [] (const fs::path& folder)
+          {
+              std::ofstream (folder / "out.wav") << "old";
+              fs::permissions (folder / "out.wav", fs::perms (0600));
+          },
+          "out.wav", fs::perms (0600) },
+        { "a link that leads nowhere yet",
+          [] (const fs::path& folder)
+          {
+              fs::create_directory (folder / "renders");
+              fs::create_symlink ("renders/take.wav", folder / "out.wav");
+          },
+          "renders/take.wav", fs::perms::none },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TemporaryFolder folder;
+        c.prepare (folder.path());
+        const auto linkBefore =
+            fs::is_symlink (folder / "out.wav") ? fs::read_symlink (folder / "out.wav") : fs::path();
+
+        const auto run = HostProcess::run (render ({ "--out", (folder / "out.wav").string() }));
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        EXPECT_EQ (RenderedAudio (folder / c.written).samples.getNumSamples(), renderedSamples);
+        if (c.permissions != fs::perms::none)
+        {
+            EXPECT_EQ (fs::status (folder / c.written).permissions(), c.permissions);
+        }
+        if (! linkBefore.empty())
+        {
+            EXPECT_EQ (fs::read_symlink (folder / "out.wav"), linkBefore);
+        }
+    }
 }

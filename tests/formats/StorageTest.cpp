@@ -1,7 +1,9 @@
 // The built plug-in's settings and preset folder when the world is unkind,
 // through kiv-host: a settings lock that another process keeps, first starts
-// at once with a lock file that cannot be opened, and HOMEs that no path
-// reaches.
+// at once with a lock file that cannot be opened, HOMEs that no path reaches
+// or that go through a link and "..", a settings file cut short or kept
+// elsewhere through a link, and a folder of the user's own chosen as the
+// preset location.
 #include "BuiltFormat.h"
 #include "DocumentFiles.h"
 #include "PresetFiles.h"
@@ -12,10 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -63,6 +68,42 @@ std::set<std::string> everythingIn (const fs::path& folder)
     std::set<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator (folder))
         entries.insert (entry.path().lexically_relative (folder).string());
+    return entries;
+}
+fs::path settingsFile (const fs::path& home)
+{
+    return settingsFolder (home) / "KIV-Sorvik.xml";
+}
+
+std::string contentOf (const fs::path& file)
+{
+    std::ifstream stream (file, std::ios::binary);
+    return std::string (std::istreambuf_iterator<char> (stream), {});
+}
+
+void writeFile (const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories (file.parent_path());
+    std::ofstream (file, std::ios::binary) << bytes;
+}
+
+// A value the settings file holds, as the plug-in's next start would read it.
+std::string settingsValue (const fs::path& file, const char* key)
+{
+    if (const auto xml = juce::parseXML (juce::File (file.string())))
+        for (const auto* value : xml->getChildIterator())
+            if (value->getStringAttribute ("name").equalsIgnoreCase (key))
+                return value->getStringAttribute ("val").toStdString();
+    return {};
+}
+
+// Everything in a folder: each entry's path below it, with a file's bytes.
+std::map<std::string, std::string> snapshot (const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator (folder))
+        entries[entry.path().lexically_relative (folder).string()] =
+            entry.is_regular_file() ? contentOf (entry.path()) : "folder";
     return entries;
 }
 } // namespace
@@ -159,4 +200,89 @@ TEST (Storage, HomeNoPathReachesGetsNothingWritten)
         std::set_difference (after.begin(), after.end(), before.begin(), before.end(), std::back_inserter (added));
         EXPECT_TRUE (added.empty()) << added.size() << " written, such as " << added.front();
     }
+}
+
+// The editor's scale changed by dragging its corner, with a settings file
+// that the framework cannot read (cut short after complete elements, as a
+// full disk leaves it) and with one that is a link into another folder, as
+// dotfile managers leave it: the first is kept byte for byte beside it, the
+// link stays a link and the file it leads to holds the new scale with its
+// permissions.
+TEST (Storage, ScaleChangeKeepsACutShortOrLinkedSettingsFile)
+{
+    const std::string cutShort = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"midiprogramchangedisabled\" val=\"true\"/>\n";
+    for (const bool linked : { false, true })
+    {
+        SCOPED_TRACE (linked ? "linked" : "cut short");
+        const TemporaryFolder folder;
+        const auto home = folder / "home";
+        const auto dotfile = home / "dotfiles" / "KIV-Sorvik.xml";
+        if (linked)
+        {
+            writeFile (dotfile, "<PROPERTIES><VALUE name=\"scale\" val=\"1\"/></PROPERTIES>");
+            fs::permissions (dotfile, fs::perms (0600));
+            fs::create_directories (settingsFolder (home));
+            fs::create_symlink ("../../dotfiles/KIV-Sorvik.xml", settingsFile (home));
+        }
+        else
+        {
+            writeFile (settingsFile (home), cutShort);
+        }
+
+        // 199 pixels wider: a scale of 1.25.
+        const std::vector<std::string> arguments {
+            KIV_RUN_ON_OWN_DISPLAY,           KIV_HOST_PATH,   "editor", KIV_VST3_BUNDLE, "--out",
+            (folder / "opened.png").string(), "--drag-corner", "199",    "--reopen",      "0"
+        };
+        EXPECT_EQ (run (arguments, home, folder.path()), 0) << contentOf (folder / "err.txt");
+
+        EXPECT_EQ (settingsValue (settingsFile (home), "scale"), "1.25");
+        if (linked)
+        {
+            EXPECT_TRUE (fs::is_symlink (settingsFile (home)));
+            EXPECT_EQ (settingsValue (dotfile, "scale"), "1.25");
+            EXPECT_EQ (fs::status (dotfile).permissions(), fs::perms (0600));
+        }
+        else
+        {
+            EXPECT_EQ (contentOf (settingsFolder (home) / "KIV-Sorvik.xml.unreadable"), cutShort);
+        }
+    }
+}
+
+// A folder of the user's own, with presets of theirs and one file named like
+// a factory preset, chosen as the preset location: nothing is written into it.
+TEST (Storage, UsersOwnFolderChosenAsTheLocationStaysAsItWas)
+{
+    const TemporaryFolder folder;
+    const auto home = folder / "home";
+    const auto mine = folder / "mine";
+    const auto bank = PresetFiles::loadFactoryBank();
+    const auto* first = bank->getChildByName ("programs")->getChildElement (0);
+    const auto factoryNamed = first->getStringAttribute ("category").replaceCharacter ('\\', '/') + "/" +
+                              first->getStringAttribute ("programname") + ".psorvikx";
+    for (const auto& name : { "One.psorvikx", "Two.psorvikx", "Three.psorvikx", factoryNamed.toRawUTF8() })
+        writeFile (mine / "presets" / name, "<kiv><programs><program programname=\"Mine\"/></programs></kiv>");
+    writeFile (settingsFile (home),
+               "<PROPERTIES><VALUE name=\"presetDirectory\" val=\"" + mine.string() + "/\"/></PROPERTIES>");
+    const auto before = snapshot (mine);
+
+    EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
+    EXPECT_EQ (snapshot (mine), before);
+    EXPECT_FALSE (fs::exists (presetFolder (home)));
+}
+
+// HOME=D/link/../home, where link leads to D/elsewhere/sub: the system's HOME
+// is D/elsewhere/home, and that is where the settings and presets go, not to
+// D/home, where the path would lead as text.
+TEST (Storage, HomeThroughALinkAndDotDotIsWhereTheSystemTakesIt)
+{
+    const TemporaryFolder folder;
+    fs::create_directories (folder / "elsewhere" / "sub");
+    fs::create_directory_symlink (folder / "elsewhere" / "sub", folder / "link");
+
+    EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), folder / "link" / ".." / "home", folder.path()), 0);
+    EXPECT_EQ (readablePresets (presetFolder (folder / "elsewhere" / "home")), programsOfTheBank());
+    EXPECT_FALSE (fs::exists (folder / "home"));
 }

@@ -1,6 +1,9 @@
+#include "DocumentCheck.h"
 #include "DocumentFiles.h"
 #include "ForkedChild.h"
 #include "ProcessorHarness.h"
+#include "SettingsDocument.h"
+#include "UnreadableCopies.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -153,6 +158,23 @@ juce::StringArray exportsBeside (const juce::File& folder)
     return names;
 }
 
+juce::File settingsFile()
+{
+    return settingsFolder().getChildFile ("KIV-Sorvik.xml");
+}
+
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    std::ofstream (pathOf (file), std::ios::binary) << bytes;
+}
+
+std::string contentOf (const juce::File& file)
+{
+    std::ifstream stream (pathOf (file), std::ios::binary);
+    return std::string (std::istreambuf_iterator<char> (stream), {});
+}
+
 // A value of the settings file, as another process would read it.
 juce::String valueInSettingsFile (const char* key)
 {
@@ -161,6 +183,18 @@ juce::String valueInSettingsFile (const char* key)
             if (value->getStringAttribute ("name").equalsIgnoreCase (key))
                 return value->getStringAttribute ("val");
     return {};
+}
+
+// Everything in a folder: each entry's path below it, with a file's bytes.
+std::map<std::string, std::string> snapshot (const juce::File& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (folder)))
+    {
+        entries[entry.path().lexically_relative (pathOf (folder)).string()] =
+            entry.is_regular_file() ? contentOf (juce::File (entry.path().string())) : "folder";
+    }
+    return entries;
 }
 } // namespace
 
@@ -320,6 +354,155 @@ TEST_F (PresetFixture, OrphanedTemporarySettingsFilesGoWithTheNextSave)
     EXPECT_FALSE (orphan.exists());
     EXPECT_TRUE (other.existsAsFile());
     EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 2.0);
+}
+
+// Every settings file that the framework's reader would not take is kept
+// beside it byte for byte before anything is written in its place, and the
+// settings start from their defaults.
+TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
+{
+    const std::string entries = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                "  <VALUE name=\"scale\" val=\"2\"/>\n  <VALUE name=\"midiprogramchangedisabled\" "
+                                "val=\"true\"/>\n";
+    const std::pair<const char*, std::string> files[] = {
+        { "cut short after complete elements", entries },
+        { "another document", "<OTHER><VALUE name=\"scale\" val=\"2\"/></OTHER>" },
+        { "empty", "" },
+        { "binary", std::string ("PROP\0\0\0\1", 8) },
+        { "a processing instruction", "<PROPERTIES><?x?><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>" },
+        { "larger than a document may be", entries + std::string (DocumentCheck::maxBytes, ' ') + "</PROPERTIES>" },
+    };
+    for (const auto& [kind, bytes] : files)
+    {
+        SCOPED_TRACE (kind);
+        settingsFolder().deleteRecursively();
+        writeBytes (settingsFile(), bytes);
+        {
+            SettingsStore settings;
+            EXPECT_EQ (settings.getEditorScale(), 1.0);
+            EXPECT_FALSE (settings.isMidiProgramChangeDisabled());
+            settings.setEditorScale (1.5f);
+        }
+        EXPECT_EQ (contentOf (settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable")), bytes);
+        EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+    }
+}
+
+// A file damaged over and over leaves a bounded number of copies, and no
+// more bytes in them than allowed beyond the newest, which is always kept.
+TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
+{
+    const auto damage = [] (const std::string& bytes)
+    {
+        writeBytes (settingsFile(), bytes);
+        SettingsStore settings;
+        settings.setEditorScale (1.5f);
+    };
+    const auto copies = []
+    {
+        std::map<std::string, std::string> found;
+        for (const auto& [name, bytes] : snapshot (settingsFolder()))
+            if (name.rfind ("KIV-Sorvik.xml.unreadable", 0) == 0)
+                found[name] = bytes;
+        return found;
+    };
+
+    for (int i = 1; i <= 8; ++i)
+        damage ("<PROPERTIES>" + std::to_string (i));
+    auto kept = copies();
+    EXPECT_EQ (kept.size(), (size_t) UnreadableCopies::maxCopies);
+    EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable-8"], "<PROPERTIES>8");
+
+    const std::string large (UnreadableCopies::maxBytes / 2 - 1024, ' ');
+    for (const char* last : { "a", "b", "c" })
+        damage (large + last);
+    kept = copies();
+    size_t bytes = 0;
+    for (const auto& [name, copy] : kept)
+        bytes += copy.size();
+    EXPECT_LE (bytes, UnreadableCopies::maxBytes);
+    EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable-11"], large + "c");
+    EXPECT_EQ (kept.count ("KIV-Sorvik.xml.unreadable-9"), 0u);
+}
+
+// Entries of others that would be written back beyond what the plug-in reads
+// (letters that the writer spells as references) are dropped when the
+// settings are saved, so no change makes the file unreadable; an entry of
+// others that can be written back is kept.
+TEST_F (PresetFixture, SettingsAreNeverWrittenUnreadable)
+{
+    std::string accents;
+    for (int i = 0; i < 1000000; ++i)
+        accents += "\xc3\xa9";
+    const std::pair<std::string, bool> entries[] = {
+        { "<VALUE name=\"other\" val=\"" + accents + "\"/>", false },
+        { "<VALUE name=\"other\"><text>" + accents + "</text></VALUE>", false },
+        { "<VALUE name=\"other\" val=\"kept\"/><VALUE name=\"more\"><a b=\"c\"/></VALUE>", true },
+    };
+    for (const auto& [entry, keptAsItIs] : entries)
+    {
+        SCOPED_TRACE (entry.substr (0, 40));
+        settingsFolder().deleteRecursively();
+        writeBytes (settingsFile(), "<PROPERTIES><VALUE name=\"scale\" val=\"2\"/>" + entry + "</PROPERTIES>");
+        {
+            SettingsStore settings;
+            EXPECT_EQ (settings.getEditorScale(), 2.0);
+            settings.setEditorScale (1.5f);
+            settings.setMidiProgramChangeDisabled (true);
+        }
+        juce::MemoryBlock written;
+        ASSERT_TRUE (settingsFile().loadFileAsData (written));
+        EXPECT_TRUE (SettingsDocument::isReadable (written));
+        EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+        EXPECT_EQ (valueInSettingsFile ("other") == "kept", keptAsItIs);
+        EXPECT_EQ (settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*.unreadable*"), 0);
+        SettingsStore again;
+        EXPECT_TRUE (again.isMidiProgramChangeDisabled());
+    }
+    const auto text = settingsFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("<a b=\"c\"/>")) << text;
+}
+
+// Settings and presets kept elsewhere through links, as dotfile managers
+// leave them, with permissions of the user's: the links stay, the files they
+// lead to get the new contents and keep their permissions. A linked settings
+// file that cannot be read is set aside beside the file it leads to.
+TEST_F (PresetFixture, LinksStayLinksAndFilesKeepTheirPermissions)
+{
+    const auto dotfiles = home().getChildFile ("dotfiles");
+    dotfiles.deleteRecursively();
+    const auto linkedSettings = dotfiles.getChildFile ("KIV-Sorvik.xml");
+    writeBytes (linkedSettings, "<PROPERTIES/>");
+    settingsFolder().createDirectory();
+    std::filesystem::create_symlink ("../../dotfiles/KIV-Sorvik.xml", pathOf (settingsFile()));
+    std::filesystem::permissions (pathOf (linkedSettings), std::filesystem::perms (0600));
+    const auto defaultPreset = defaultPresetFolder().getChildFile ("Default.psorvikx");
+    const auto linkedPreset = dotfiles.getChildFile ("Default.psorvikx");
+    {
+        KivCore core;
+        core.getSettingsStore().setEditorScale (1.25f);
+        std::filesystem::create_symlink (pathOf (linkedPreset), pathOf (defaultPreset));
+        core.saveDefaultPreset(); // the link led nowhere yet
+        std::filesystem::permissions (pathOf (linkedPreset), std::filesystem::perms (0640));
+        core.saveDefaultPreset();
+    }
+    EXPECT_TRUE (std::filesystem::is_symlink (pathOf (settingsFile())));
+    EXPECT_EQ (valueInSettingsFile ("scale"), "1.25");
+    EXPECT_EQ (std::filesystem::status (pathOf (linkedSettings)).permissions(), std::filesystem::perms (0600));
+    EXPECT_TRUE (std::filesystem::is_symlink (pathOf (defaultPreset)));
+    EXPECT_NE (DocumentFiles::readDocumentFile (linkedPreset), nullptr);
+    EXPECT_EQ (std::filesystem::status (pathOf (linkedPreset)).permissions(), std::filesystem::perms (0640));
+
+    writeBytes (linkedSettings, "<PROPERTIES>");
+    {
+        SettingsStore settings;
+        settings.setEditorScale (1.5f);
+    }
+    EXPECT_EQ (contentOf (dotfiles.getChildFile ("KIV-Sorvik.xml.unreadable")), "<PROPERTIES>");
+    EXPECT_TRUE (std::filesystem::is_symlink (pathOf (settingsFile())));
+    EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (home())))
+        EXPECT_NE (entry.path().filename().string().rfind (".kiv-", 0), 0u) << entry.path() << " left";
 }
 
 TEST_F (PresetFixture, FactoryBankIsExportedOnlyWhenTheFolderIsMissing)
@@ -577,56 +760,77 @@ TEST_F (PresetFixture, FirstStartsAtOnceLeaveACompleteBank)
     }
 }
 
-// A bank that an earlier export left incomplete (killed, or several at once
-// in an older version) is completed on a later start, in the folders nobody
-// has changed since: a preset the user deleted from a bank exported before
-// banks were marked complete stays deleted, and so does one deleted from a
-// complete bank. A folder of the user's own is left as it is.
-TEST_F (PresetFixture, IncompleteBankIsCompletedOnALaterStart)
+// A preset folder that exists is the user's, whatever it holds: no start and
+// no choice of location writes the factory bank into it.
+TEST_F (PresetFixture, ExistingPresetFolderIsLeftAsItIs)
 {
     const auto bank = PresetFiles::loadFactoryBank();
-    const int programs = numberOfPrograms (*bank);
-    {
-        KivCore core;
-    }
-    const auto folder = defaultPresetFolder();
-    auto presets = PresetFiles::findPresetFiles (folder);
-    for (const auto& mark : folder.findChildFiles (juce::File::findFiles, false, ".*"))
-        mark.deleteFile();
-
-    // An export of yesterday left out every other preset...
-    for (int i = 1; i < presets.size(); i += 2)
-        presets[i].deleteFile();
-    const auto yesterday = std::filesystem::file_time_type::clock::now() - std::chrono::hours (24);
-    std::filesystem::last_write_time (pathOf (folder), yesterday);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (folder)))
-        std::filesystem::last_write_time (entry.path(), yesterday);
-
-    // ...and today the user deleted one from a category folder.
-    const auto deletedByTheUser = presets[0];
-    const auto category = deletedByTheUser.getParentDirectory();
-    deletedByTheUser.deleteFile();
-    int leftOutThere = 0;
-    for (const auto& preset : presets)
-        leftOutThere += preset.getParentDirectory() == category && ! preset.existsAsFile() ? 1 : 0;
-    ASSERT_GT (leftOutThere, 1);
-
-    {
-        KivCore core;
-        EXPECT_EQ (core.findPresetFiles().size(), programs - leftOutThere);
-    }
-    EXPECT_FALSE (deletedByTheUser.exists());
-
-    const auto another = PresetFiles::findPresetFiles (folder).getLast();
-    another.deleteFile();
-    KivCore core;
-    EXPECT_EQ (core.findPresetFiles().size(), programs - leftOutThere - 1);
-
+    const auto* firstProgram = bank->getChildByName ("programs")->getChildElement (0);
+    const auto factoryNamed = firstProgram->getStringAttribute ("category").replaceCharacter ('\\', '/') + "/" +
+                              firstProgram->getStringAttribute ("programname") + ".psorvikx";
     const auto chosen = home().getChildFile ("Mine");
-    writePreset (chosen.getChildFile ("presets/Own.psorvikx"), "Own", 0.5f);
-    core.setPresetDirectory (chosen.getFullPathName());
-    EXPECT_EQ (core.findPresetFiles().size(), 1);
-    EXPECT_EQ (chosen.getChildFile ("presets").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        bool choose; // the folder is chosen as the location, else it is the default one
+    };
+    const Case cases[] = {
+        { "the user's own presets and one named like a factory preset",
+          [&]
+          {
+              for (const auto* own : { "One", "Two", "Three" })
+                  writePreset (chosen.getChildFile ("presets").getChildFile (own + juce::String (".psorvikx")), own,
+                               0.5f);
+              writePreset (chosen.getChildFile ("presets").getChildFile (factoryNamed), "Mine too", 0.5f);
+          },
+          true },
+        { "a copy of a bank with two categories deleted",
+          [&]
+          {
+              {
+                  KivCore core;
+              }
+              ASSERT_TRUE (defaultPresetFolder().copyDirectoryTo (chosen.getChildFile ("presets")));
+              const auto categories =
+                  chosen.getChildFile ("presets").findChildFiles (juce::File::findDirectories, false);
+              ASSERT_GE (categories.size(), 2);
+              categories[0].deleteRecursively();
+              categories[1].deleteRecursively();
+          },
+          true },
+        { "presets deleted just after the export",
+          [&]
+          {
+              {
+                  KivCore core;
+              }
+              const auto presets = PresetFiles::findPresetFiles (defaultPresetFolder());
+              for (int i = 0; i < presets.size(); i += 3)
+                  presets[i].deleteFile();
+          },
+          false },
+        { "an empty folder", [&] { ASSERT_TRUE (defaultPresetFolder().createDirectory()); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFolder().deleteRecursively();
+        chosen.deleteRecursively();
+        c.prepare();
+        const auto folder = c.choose ? chosen.getChildFile ("presets") : defaultPresetFolder();
+        const auto before = snapshot (folder);
+
+        {
+            KivCore core;
+            if (c.choose)
+                core.setPresetDirectory (chosen.getFullPathName());
+            EXPECT_EQ (juce::File (core.getPresetDirectory()), folder);
+        }
+        KivCore again;
+        EXPECT_EQ (snapshot (folder), before);
+    }
 }
 
 // What exports that were ended before they could finish left beside the
@@ -652,7 +856,9 @@ TEST_F (PresetFixture, AbandonedExportsAreCleared)
 // A HOME or XDG_CONFIG_HOME that no path string reaches (relative, or not
 // UTF-8): nothing is written anywhere, the settings live in memory, and no
 // preset folder is made. A relative XDG_CONFIG_HOME is ignored, as the
-// convention says.
+// convention says. One that goes through a link and "..", where the system
+// follows the link first, is where the system takes it: nothing is written
+// where the path would lead as text.
 TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
 {
     const auto base = pathOf (home().getChildFile ("odd"));
@@ -660,22 +866,26 @@ TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
     struct Case
     {
         std::string home;
-        std::string configuration; // XDG_CONFIG_HOME; unset when empty
-        bool named;
+        std::string configuration;  // XDG_CONFIG_HOME; unset when empty
+        std::string settingsFolder; // relative to base; none when empty
     };
     const Case cases[] = {
-        { "relative/home", {}, false },
-        { (base / "home\xff").string(), {}, false },
-        { (base / "home").string(), (base / "config\xfe").string(), false },
-        { (base / "home").string(), "relative/config", true },
+        { "relative/home", {}, {} },
+        { (base / "home\xff").string(), {}, {} },
+        { (base / "home").string(), (base / "config\xfe").string(), {} },
+        { (base / "home").string(), "relative/config", "home/.config/QuillonSoundWorks" },
+        { (base / "link/../home").string(), {}, "elsewhere/home/.config/QuillonSoundWorks" },
+        { (base / "home").string(), (base / "link/../config").string(), "elsewhere/config/QuillonSoundWorks" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.home + " " + c.configuration);
         std::filesystem::remove_all (base);
         std::filesystem::create_directories (workFolder);
-        for (const auto& folder : { base / "home\xff", base / "home", base / "config\xfe" })
-            std::filesystem::create_directory (folder);
+        for (const auto& folder : { base / "home\xff", base / "home", base / "config\xfe", base / "elsewhere/sub" })
+            std::filesystem::create_directories (folder);
+        std::filesystem::create_directory_symlink (base / "elsewhere/sub", base / "link");
+        const bool named = ! c.settingsFolder.empty();
 
         ForkedChild starting (
             [&]
@@ -693,22 +903,29 @@ TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
                 core.saveDefaultPreset();
                 if (settings.getEditorScale() != 2.0)
                     return 11;
-                if ((settings.getSettingsFile() != juce::File()) != c.named)
+                if ((settings.getSettingsFile() != juce::File()) != named)
                     return 12;
-                if (core.getPresetDirectory().isEmpty() == c.named)
+                if (core.getPresetDirectory().isEmpty() == named)
                     return 13;
                 return 0;
             });
         EXPECT_TRUE (starting.wait().succeeded());
 
-        std::vector<std::string> written;
+        // Only the settings folder, the folders on the way to it and what is in it.
+        const auto settings = base / c.settingsFolder;
         for (const auto& entry : std::filesystem::recursive_directory_iterator (base))
-            if (entry.path().parent_path() != base)
-                written.push_back (entry.path().lexically_relative (base).string());
-        if (c.named)
-            EXPECT_TRUE (std::filesystem::exists (base / "home/.config/QuillonSoundWorks/KIV-Sorvik.xml"));
-        else
-            EXPECT_TRUE (written.empty()) << written.front();
+        {
+            const auto relative = entry.path().lexically_relative (base).string();
+            const bool prepared = entry.path().parent_path() == base || relative == "elsewhere/sub";
+            const bool onTheWay = named && (settings.string() + "/").rfind (entry.path().string() + "/", 0) == 0;
+            const bool inside = named && entry.path().string().rfind (settings.string() + "/", 0) == 0;
+            EXPECT_TRUE (prepared || onTheWay || inside) << relative << " written";
+        }
+        if (named)
+        {
+            EXPECT_TRUE (std::filesystem::exists (settings / "KIV-Sorvik.xml"));
+            EXPECT_TRUE (std::filesystem::exists (settings / "KIV-Sorvik/presets/Default.psorvikx"));
+        }
     }
     std::filesystem::remove_all (base);
 }

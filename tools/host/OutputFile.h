@@ -3,11 +3,11 @@
 #include <juce_core/juce_core.h>
 
 // Writes a whole file the host was asked for without ever deleting what
-// stands at its path. A regular file, or none, is written as a hidden
-// temporary file beside it that takes its place only once every byte is on
-// the disk: a failed or killed run leaves the old file or none, never half of
-// one. Anything else there (a device such as /dev/null, a FIFO, a terminal)
-// is written through as it is, since replacing it would break every other
+// stands at its path. A regular file, or none, is replaced whole by
+// WholeFileWriter: a failed or killed run leaves the old file or none, never
+// half of one; a link stays a link and the file keeps its permissions.
+// Anything else there (a device such as /dev/null, a FIFO, a terminal) is
+// written through as it is, since replacing it would break every other
 // program that uses it.
 class OutputFile
 {

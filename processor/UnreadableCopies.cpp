@@ -1,0 +1,116 @@
+#include "UnreadableCopies.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Copy
+{
+    long long number;
+    fs::path path;
+};
+
+std::string copyPrefix (const fs::path& file)
+{
+    return file.filename().string() + ".unreadable";
+}
+
+// "" is the first copy, "-N" the N-th; anything else is not a copy.
+bool readNumber (const std::string& suffix, long long& number)
+{
+    if (suffix.empty())
+    {
+        number = 1;
+        return true;
+    }
+    if (suffix.size() < 2 || suffix.size() > 10 || suffix[0] != '-' ||
+        ! std::all_of (suffix.begin() + 1, suffix.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    number = std::stoll (suffix.substr (1));
+    return true;
+}
+
+// The copies beside the file, oldest first.
+std::vector<Copy> copiesOf (const fs::path& file)
+{
+    const auto prefix = copyPrefix (file);
+    std::vector<Copy> copies;
+    std::error_code error;
+    for (fs::directory_iterator it (file.parent_path(), error), end; ! error && it != end; it.increment (error))
+    {
+        const auto name = it->path().filename().string();
+        long long number = 0;
+        if (name.rfind (prefix, 0) == 0 && readNumber (name.substr (prefix.size()), number))
+            copies.push_back ({ number, it->path() });
+    }
+    std::sort (copies.begin(), copies.end(), [] (const Copy& a, const Copy& b) { return a.number < b.number; });
+    return copies;
+}
+
+std::error_code moveWithoutReplacing (const fs::path& from, const fs::path& to)
+{
+    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return { errno, std::generic_category() };
+
+    // A file system that cannot rename without replacing can still link.
+    if (::link (from.c_str(), to.c_str()) != 0)
+        return { errno, std::generic_category() };
+    ::unlink (from.c_str());
+    return {};
+}
+
+// Newest first, every copy after the allowed number or size goes; the newest
+// always stays. Only files: a folder that stood in the file's place is kept.
+void removeOldest (const fs::path& file)
+{
+    auto copies = copiesOf (file);
+    std::reverse (copies.begin(), copies.end());
+    int kept = 0;
+    std::uintmax_t keptBytes = 0;
+    for (const auto& copy : copies)
+    {
+        std::error_code error;
+        if (! fs::is_regular_file (fs::symlink_status (copy.path, error)))
+            continue;
+        const auto size = fs::file_size (copy.path, error);
+        if (kept > 0 && (kept >= UnreadableCopies::maxCopies || keptBytes + size > UnreadableCopies::maxBytes))
+        {
+            fs::remove (copy.path, error);
+            continue;
+        }
+        ++kept;
+        keptBytes += size;
+    }
+}
+} // namespace
+
+bool UnreadableCopies::setAside (const fs::path& file)
+{
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const auto copies = copiesOf (file);
+        const auto number = copies.empty() ? 1 : copies.back().number + 1;
+        const auto copy = file.parent_path() / (copyPrefix (file) + (number == 1 ? "" : "-" + std::to_string (number)));
+        const auto error = moveWithoutReplacing (file, copy);
+        // Another instance took the name first.
+        if (error == std::errc::file_exists)
+            continue;
+        if (error)
+            return error == std::errc::no_such_file_or_directory;
+        removeOldest (file);
+        return true;
+    }
+    return false;
+}

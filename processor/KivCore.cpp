@@ -23,9 +23,8 @@ KivCore::KivCore()
     engine = std::make_unique<SynthEngine> ((float) engineSampleRate, midiOut.get());
     stateDocument = std::make_unique<StateDocument> (*this, *program, *engine->params);
 
-    // The export writes only into a missing or incomplete folder; parsing the
-    // bank costs tens of milliseconds, which hosts scanning plug-ins would pay
-    // every time.
+    // The export writes only into a missing folder; parsing the bank costs
+    // tens of milliseconds, which hosts scanning plug-ins would pay every time.
     if (settings.mayWantFactoryPresets())
         if (auto bank = PresetFiles::loadFactoryBank())
             settings.exportFactoryPresets (*bank);

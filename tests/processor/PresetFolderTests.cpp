@@ -913,14 +913,17 @@ TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
 
         // Only the settings folder, the folders on the way to it and what is in it.
         const auto settings = base / c.settingsFolder;
+        std::vector<std::string> stray;
         for (const auto& entry : std::filesystem::recursive_directory_iterator (base))
         {
             const auto relative = entry.path().lexically_relative (base).string();
             const bool prepared = entry.path().parent_path() == base || relative == "elsewhere/sub";
             const bool onTheWay = named && (settings.string() + "/").rfind (entry.path().string() + "/", 0) == 0;
             const bool inside = named && entry.path().string().rfind (settings.string() + "/", 0) == 0;
-            EXPECT_TRUE (prepared || onTheWay || inside) << relative << " written";
+            if (! (prepared || onTheWay || inside))
+                stray.push_back (relative);
         }
+        EXPECT_TRUE (stray.empty()) << stray.size() << " written elsewhere, such as " << stray.front();
         if (named)
         {
             EXPECT_TRUE (std::filesystem::exists (settings / "KIV-Sorvik.xml"));

@@ -163,6 +163,8 @@ bool isText (const char* p, const char* end)
 
 bool DocumentCheck::isReadable (const char* utf8, std::size_t size, int elementLimit)
 {
-    return size <= maxBytes && isText (utf8, utf8 + size) && juce::CharPointer_UTF8::isValidString (utf8, (int) size) &&
+    // An empty block may have no address at all.
+    return size > 0 && size <= maxBytes && isText (utf8, utf8 + size) &&
+           juce::CharPointer_UTF8::isValidString (utf8, (int) size) &&
            hasSafeStructure (utf8, utf8 + size, elementLimit);
 }

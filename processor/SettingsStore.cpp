@@ -178,8 +178,11 @@ bool SettingsStore::writeSettingsFile()
     const auto text = SettingsDocument::write (settings.getAllProperties(),
                                                { midiProgramChangeDisabledKey, presetDirectoryKey, scaleKey });
     const auto file = getSettingsFile();
+    // Left to the system to put on the disk, as the framework did: the editor
+    // saves its scale at every step of a corner drag.
     return text && file.getParentDirectory().createDirectory() &&
-           ! WholeFileWriter::replace (pathOf (file), text->getData(), text->getSize(), WholeFileWriter::Flush::toDisk);
+           ! WholeFileWriter::replace (pathOf (file), text->getData(), text->getSize(),
+                                       WholeFileWriter::Flush::whenTheSystemWants);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)

@@ -19,11 +19,6 @@ juce::MemoryBlock documentBytes (const juce::XmlElement& document)
     text.writeText (document.toString(), false, false, "\n");
     return text.getMemoryBlock();
 }
-
-fs::path pathOf (const juce::File& file)
-{
-    return file.getFullPathName().toStdString();
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> DocumentFiles::parseDocument (const char* utf8, size_t size)
@@ -85,6 +80,11 @@ std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& documen
     const auto bytes = documentBytes (document);
     return WholeFileWriter::createNew (pathOf (file), bytes.getData(), bytes.getSize(),
                                        WholeFileWriter::Flush::whenTheSystemWants);
+}
+
+fs::path DocumentFiles::pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
 }
 
 juce::File DocumentFiles::folderInside (const juce::File& folder, const juce::String& subPath)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -35,6 +36,9 @@ struct DocumentFiles
     // all, and left to the system to put on the disk. The system's error when
     // it could not be written.
     static std::error_code writeNewDocument (const juce::XmlElement& document, const juce::File& file);
+
+    // The path as the system's calls take it.
+    static std::filesystem::path pathOf (const juce::File& file);
 
     // folder/subPath, or File() when that would leave the folder.
     static juce::File folderInside (const juce::File& folder, const juce::String& subPath);

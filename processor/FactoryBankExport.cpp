@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 // before it could finish; writing the whole bank takes a second or so.
 constexpr auto abandonedAfter = std::chrono::hours (1);
 
-struct PlacedProgram
-{
-    const juce::XmlElement* program;
-    juce::File file;
-};
-
 // Errors that only this file's name causes; any other failure of the disk
 // would strike every file after it as well.
 bool isRefusedName (const std::error_code& error)
@@ -31,49 +25,35 @@ bool isRefusedName (const std::error_code& error)
            error == std::errc::illegal_byte_sequence;
 }
 
-fs::path pathOf (const juce::File& file)
-{
-    return file.getFullPathName().toStdString();
-}
-
 juce::String stagingPrefix (const juce::File& presetFolder)
 {
     return "." + presetFolder.getFileName() + ".export";
 }
 
-// Each program of the bank with the file it goes to: its category's folder,
-// its name and the extension. A program whose file would land outside its
-// category folder is left out.
-std::vector<PlacedProgram> place (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
-                                  const juce::String& extension)
+// Each program to its category's folder, named after it with the extension.
+// A program whose file would land outside its category folder is left out,
+// and a name the file system refuses skips its program. False when the disk
+// failed.
+bool write (const juce::XmlElement& factoryBank, const juce::File& presetFolder, const juce::String& extension)
 {
-    std::vector<PlacedProgram> placed;
-    if (const auto* programs = factoryBank.getChildByName ("programs"))
-    {
-        for (const auto* program : programs->getChildIterator())
-        {
-            const auto name = program->getStringAttribute ("programname", "Not Saved");
-            const auto category = program->getStringAttribute ("category", "Not Saved");
-            const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
-            const auto file = folder.getChildFile (name + extension);
-            if (folder != juce::File() && file.getParentDirectory() == folder)
-                placed.push_back ({ program, file });
-        }
-    }
-    return placed;
-}
-
-// False when the disk failed; a name the file system refuses skips its program.
-bool write (const juce::XmlElement& factoryBank, const std::vector<PlacedProgram>& programs)
-{
+    const auto* programs = factoryBank.getChildByName ("programs");
+    if (programs == nullptr)
+        return true;
     juce::XmlElement documentTemplate (factoryBank);
     if (auto* list = documentTemplate.getChildByName ("programs"))
         documentTemplate.removeChildElement (list, true);
 
-    for (const auto& [program, file] : programs)
+    for (const auto* program : programs->getChildIterator())
     {
+        const auto name = program->getStringAttribute ("programname", "Not Saved");
+        const auto category = program->getStringAttribute ("category", "Not Saved");
+        const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
+        const auto file = folder.getChildFile (name + extension);
+        if (folder == juce::File() || file.getParentDirectory() != folder)
+            continue;
+
         std::error_code error;
-        fs::create_directories (pathOf (file.getParentDirectory()), error);
+        fs::create_directories (DocumentFiles::pathOf (folder), error);
         if (! error)
         {
             juce::XmlElement document (documentTemplate);
@@ -91,8 +71,8 @@ void removeAbandonedExports (const juce::File& presetFolder)
     const auto prefix = stagingPrefix (presetFolder).toStdString();
     const auto now = fs::file_time_type::clock::now();
     std::error_code error;
-    for (fs::directory_iterator it (pathOf (presetFolder.getParentDirectory()), error), end; ! error && it != end;
-         it.increment (error))
+    for (fs::directory_iterator it (DocumentFiles::pathOf (presetFolder.getParentDirectory()), error), end;
+         ! error && it != end; it.increment (error))
     {
         std::error_code entryError;
         if (it->path().filename().string().rfind (prefix, 0) == 0 && it->is_directory (entryError) &&
@@ -120,7 +100,7 @@ juce::File createStagingFolder (const juce::File& presetFolder)
 bool FactoryBankExport::mayBeWanted (const juce::File& presetFolder)
 {
     std::error_code error;
-    return ! fs::exists (fs::symlink_status (pathOf (presetFolder), error));
+    return ! fs::exists (fs::symlink_status (DocumentFiles::pathOf (presetFolder), error));
 }
 
 void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
@@ -134,10 +114,10 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
     if (staging == juce::File())
         return;
     // Renaming fails when another export has put its bank in place first.
-    if (! write (factoryBank, place (factoryBank, staging, extension)) ||
+    if (! write (factoryBank, staging, extension) ||
         std::rename (staging.getFullPathName().toRawUTF8(), presetFolder.getFullPathName().toRawUTF8()) != 0)
     {
         std::error_code error;
-        fs::remove_all (pathOf (staging), error);
+        fs::remove_all (DocumentFiles::pathOf (staging), error);
     }
 }

@@ -1,6 +1,7 @@
 #include "SettingsDocument.h"
 
 #include "DocumentCheck.h"
+#include "DocumentFiles.h"
 
 namespace
 {
@@ -11,9 +12,7 @@ constexpr const char* rootTag = "PROPERTIES";
 std::unique_ptr<juce::XmlElement> valueAsDocument (const juce::String& value)
 {
     const auto utf8 = value.toUTF8();
-    if (! DocumentCheck::isReadable (utf8.getAddress(), utf8.sizeInBytes() - 1))
-        return {};
-    return juce::parseXML (value);
+    return DocumentFiles::parseDocument (utf8.getAddress(), utf8.sizeInBytes() - 1);
 }
 
 juce::MemoryBlock text (const juce::StringPairArray& values, const juce::StringArray* onlyThese)

@@ -86,11 +86,6 @@ juce::String withTrailingSeparator (const juce::String& path)
 {
     return path.endsWithChar (juce::File::getSeparatorChar()) ? path : path + juce::File::getSeparatorString();
 }
-
-fs::path pathOf (const juce::File& file)
-{
-    return file.getFullPathName().toStdString();
-}
 } // namespace
 
 juce::String appendPresetsFolder (const juce::String& folder)
@@ -168,7 +163,7 @@ bool SettingsStore::setAsideIfUnreadable()
     if (! file.exists() || (DocumentFiles::readBounded (file, data) && SettingsDocument::isReadable (data)))
         return true;
     fs::path target;
-    return ! WholeFileWriter::finalTarget (pathOf (file), target) && UnreadableCopies::setAside (target);
+    return ! WholeFileWriter::finalTarget (DocumentFiles::pathOf (file), target) && UnreadableCopies::setAside (target);
 }
 
 bool SettingsStore::writeSettingsFile()
@@ -181,7 +176,7 @@ bool SettingsStore::writeSettingsFile()
     // Left to the system to put on the disk, as the framework did: the editor
     // saves its scale at every step of a corner drag.
     return text && file.getParentDirectory().createDirectory() &&
-           ! WholeFileWriter::replace (pathOf (file), text->getData(), text->getSize(),
+           ! WholeFileWriter::replace (DocumentFiles::pathOf (file), text->getData(), text->getSize(),
                                        WholeFileWriter::Flush::whenTheSystemWants);
 }
 

@@ -25,24 +25,6 @@ std::error_code lastSystemError()
     return { errno, std::generic_category() };
 }
 
-std::error_code writeAll (int handle, const char* data, std::size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = ::write (handle, data, size);
-        if (written > 0)
-        {
-            data += written;
-            size -= (std::size_t) written;
-        }
-        else if (written == 0)
-            return std::make_error_code (std::errc::io_error);
-        else if (errno != EINTR)
-            return lastSystemError();
-    }
-    return {};
-}
-
 // A new file with all of the bytes in it, or none at all, with the given
 // permission bits when there are any to keep.
 std::error_code writeNewFile (const fs::path& file, const void* data, std::size_t size, WholeFileWriter::Flush flush,
@@ -56,7 +38,7 @@ std::error_code writeNewFile (const fs::path& file, const void* data, std::size_
     if (permissions && ::fchmod (handle, *permissions) != 0)
         error = lastSystemError();
     if (! error)
-        error = writeAll (handle, static_cast<const char*> (data), size);
+        error = WholeFileWriter::writeAll (handle, data, size);
     if (! error && flush == WholeFileWriter::Flush::toDisk && ::fsync (handle) != 0)
         error = lastSystemError();
     if (::close (handle) != 0 && ! error)
@@ -89,6 +71,25 @@ std::error_code readLink (const fs::path& link, fs::path& leadsTo)
     return {};
 }
 } // namespace
+
+std::error_code WholeFileWriter::writeAll (int handle, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto written = ::write (handle, bytes, size);
+        if (written > 0)
+        {
+            bytes += written;
+            size -= (std::size_t) written;
+        }
+        else if (written == 0)
+            return std::make_error_code (std::errc::io_error);
+        else if (errno != EINTR)
+            return lastSystemError();
+    }
+    return {};
+}
 
 std::error_code WholeFileWriter::finalTarget (const fs::path& file, fs::path& target)
 {

@@ -27,6 +27,9 @@ struct WholeFileWriter
     static std::error_code createNew (const std::filesystem::path& file, const void* data, std::size_t size,
                                       Flush flush);
 
+    // Writes every byte to an open file, through short writes and interruptions.
+    static std::error_code writeAll (int handle, const void* data, std::size_t size);
+
     // The file that a path finally names as the system follows it: every link
     // on the way resolved, the file's own links too, even when the last one
     // leads nowhere yet. An error when a folder on the way is missing or the

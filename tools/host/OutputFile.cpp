@@ -20,18 +20,7 @@ int writeThrough (const fs::path& path, const juce::MemoryBlock& bytes)
     const int handle = ::open (path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         return errno;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    int problem = 0;
-    for (size_t done = 0; done < bytes.getSize() && problem == 0;)
-    {
-        const auto written = ::write (handle, data + done, bytes.getSize() - done);
-        if (written > 0)
-            done += (size_t) written;
-        else if (written == 0)
-            problem = EIO;
-        else if (errno != EINTR)
-            problem = errno;
-    }
+    int problem = WholeFileWriter::writeAll (handle, bytes.getData(), bytes.getSize()).value();
     if (::close (handle) != 0 && problem == 0)
         problem = errno;
     return problem;

@@ -1,21 +1,8 @@
 #include "HostProcess.h"
 
+#include "FileContents.h"
 #include "SpawnedProcess.h"
 #include "TemporaryFolder.h"
-
-#include <fstream>
-#include <sstream>
-
-namespace
-{
-std::string readFile (const std::filesystem::path& path)
-{
-    std::ifstream stream (path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-} // namespace
 
 HostProcess::Result HostProcess::run (const std::vector<std::string>& arguments)
 {
@@ -39,7 +26,7 @@ HostProcess::Result HostProcess::spawn (std::vector<std::string> command)
 
     Result result;
     result.exitCode = SpawnedProcess (command, home.path(), outPath, errPath).wait();
-    result.out = readFile (outPath);
-    result.err = readFile (errPath);
+    result.out = FileContents::of (outPath);
+    result.err = FileContents::of (errPath);
     return result;
 }

@@ -1,6 +1,7 @@
 // LV2 hosting: symbols and state, loading by URI, and the peer synthesizer.
 
 #include "BuiltFormat.h"
+#include "FileContents.h"
 #include "HostProcess.h"
 #include "ParameterIndex.h"
 #include "PluginInfo.h"
@@ -11,10 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace
 {
@@ -35,13 +34,9 @@ std::set<std::string> lv2Symbols (const PluginInfo& info)
 // wrapper stores the plug-in's state bytes as a base64 string property.
 std::unique_ptr<juce::XmlElement> stateDocument (const std::filesystem::path& savedState)
 {
-    std::ifstream stream (savedState);
-    std::stringstream text;
-    text << stream.rdbuf();
-
     const std::regex stateString (":StateString>\\s*\"([^\"]*)\"");
     std::smatch match;
-    const auto content = text.str();
+    const auto content = FileContents::of (savedState);
     if (! std::regex_search (content, match, stateString))
         return nullptr;
 

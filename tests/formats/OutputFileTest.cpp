@@ -2,6 +2,7 @@
 // which stays what it is; over a regular file whole or not at all, keeping
 // its permissions; through a link, which stays a link.
 
+#include "FileContents.h"
 #include "HostProcess.h"
 #include "RenderedAudio.h"
 #include "TemporaryFolder.h"
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -37,14 +37,6 @@ std::vector<std::string> render (const std::vector<std::string>& outputs)
     std::vector<std::string> arguments { "render", KIV_VST3_BUNDLE, "--phrase", "mono", "--length", "0.5" };
     arguments.insert (arguments.end(), outputs.begin(), outputs.end());
     return arguments;
-}
-
-std::string readFile (const fs::path& path)
-{
-    std::ifstream stream (path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
 }
 
 // Byte for byte; what differs is told by size, since the bytes may be binary.
@@ -167,7 +159,7 @@ TEST (OutputFileTest, AFifoIsWrittenThroughAndStaysAFifo)
         ASSERT_EQ (toFifo.exitCode, 0) << toFifo.err;
 
         EXPECT_TRUE (fs::is_fifo (fifo));
-        EXPECT_TRUE (sameBytes (delivered, readFile (regular)));
+        EXPECT_TRUE (sameBytes (delivered, FileContents::of (regular)));
         if (option == "--out")
         {
             EXPECT_EQ (RenderedAudio (regular).samples.getNumSamples(), renderedSamples);
@@ -190,7 +182,7 @@ TEST (OutputFileTest, ARegularFileIsReplacedWhole)
     ASSERT_EQ (run.exitCode, 0) << run.err;
 
     EXPECT_EQ (RenderedAudio (wav).samples.getNumSamples(), renderedSamples);
-    EXPECT_TRUE (sameBytes (readFile (earlier), old));
+    EXPECT_TRUE (sameBytes (FileContents::of (earlier), old));
     EXPECT_EQ (namesIn (folder.path()), (std::vector<std::string> { "earlier.wav", "out.wav" }));
 }
 
@@ -210,7 +202,7 @@ TEST (OutputFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
 
     EXPECT_EQ (run.exitCode, 4) << run.err;
     EXPECT_NE (run.err.find (wav.string()), std::string::npos) << run.err;
-    EXPECT_TRUE (sameBytes (readFile (wav), old));
+    EXPECT_TRUE (sameBytes (FileContents::of (wav), old));
     EXPECT_EQ (namesIn (folder.path()), std::vector<std::string> { "out.wav" });
 }
 

@@ -6,6 +6,7 @@
 // preset location.
 #include "BuiltFormat.h"
 #include "DocumentFiles.h"
+#include "FileContents.h"
 #include "PresetFiles.h"
 #include "SpawnedProcess.h"
 #include "TemporaryFolder.h"
@@ -75,12 +76,6 @@ fs::path settingsFile (const fs::path& home)
     return settingsFolder (home) / "KIV-Sorvik.xml";
 }
 
-std::string contentOf (const fs::path& file)
-{
-    std::ifstream stream (file, std::ios::binary);
-    return std::string (std::istreambuf_iterator<char> (stream), {});
-}
-
 void writeFile (const fs::path& file, const std::string& bytes)
 {
     fs::create_directories (file.parent_path());
@@ -97,15 +92,6 @@ std::string settingsValue (const fs::path& file, const char* key)
     return {};
 }
 
-// Everything in a folder: each entry's path below it, with a file's bytes.
-std::map<std::string, std::string> snapshot (const fs::path& folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator (folder))
-        entries[entry.path().lexically_relative (folder).string()] =
-            entry.is_regular_file() ? contentOf (entry.path()) : "folder";
-    return entries;
-}
 } // namespace
 
 // Another process keeps the settings lock, as a stopped host or an older
@@ -235,7 +221,7 @@ TEST (Storage, ScaleChangeKeepsACutShortOrLinkedSettingsFile)
             KIV_RUN_ON_OWN_DISPLAY,           KIV_HOST_PATH,   "editor", KIV_VST3_BUNDLE, "--out",
             (folder / "opened.png").string(), "--drag-corner", "199",    "--reopen",      "0"
         };
-        EXPECT_EQ (run (arguments, home, folder.path()), 0) << contentOf (folder / "err.txt");
+        EXPECT_EQ (run (arguments, home, folder.path()), 0) << FileContents::of (folder / "err.txt");
 
         EXPECT_EQ (settingsValue (settingsFile (home), "scale"), "1.25");
         if (linked)
@@ -246,7 +232,7 @@ TEST (Storage, ScaleChangeKeepsACutShortOrLinkedSettingsFile)
         }
         else
         {
-            EXPECT_EQ (contentOf (settingsFolder (home) / "KIV-Sorvik.xml.unreadable"), cutShort);
+            EXPECT_EQ (FileContents::of (settingsFolder (home) / "KIV-Sorvik.xml.unreadable"), cutShort);
         }
     }
 }
@@ -266,10 +252,10 @@ TEST (Storage, UsersOwnFolderChosenAsTheLocationStaysAsItWas)
         writeFile (mine / "presets" / name, "<kiv><programs><program programname=\"Mine\"/></programs></kiv>");
     writeFile (settingsFile (home),
                "<PROPERTIES><VALUE name=\"presetDirectory\" val=\"" + mine.string() + "/\"/></PROPERTIES>");
-    const auto before = snapshot (mine);
+    const auto before = FileContents::ofFolder (mine);
 
     EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
-    EXPECT_EQ (snapshot (mine), before);
+    EXPECT_EQ (FileContents::ofFolder (mine), before);
     EXPECT_FALSE (fs::exists (presetFolder (home)));
 }
 

@@ -1,5 +1,6 @@
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
+#include "FileContents.h"
 #include "ForkedChild.h"
 #include "ProcessorHarness.h"
 #include "SettingsDocument.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 
 #include <sys/resource.h>
@@ -169,12 +169,6 @@ void writeBytes (const juce::File& file, const std::string& bytes)
     std::ofstream (pathOf (file), std::ios::binary) << bytes;
 }
 
-std::string contentOf (const juce::File& file)
-{
-    std::ifstream stream (pathOf (file), std::ios::binary);
-    return std::string (std::istreambuf_iterator<char> (stream), {});
-}
-
 // A value of the settings file, as another process would read it.
 juce::String valueInSettingsFile (const char* key)
 {
@@ -185,17 +179,6 @@ juce::String valueInSettingsFile (const char* key)
     return {};
 }
 
-// Everything in a folder: each entry's path below it, with a file's bytes.
-std::map<std::string, std::string> snapshot (const juce::File& folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (folder)))
-    {
-        entries[entry.path().lexically_relative (pathOf (folder)).string()] =
-            entry.is_regular_file() ? contentOf (juce::File (entry.path().string())) : "folder";
-    }
-    return entries;
-}
 } // namespace
 
 TEST_F (PresetFixture, SettingsFileAndKeys)
@@ -383,7 +366,7 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
             EXPECT_FALSE (settings.isMidiProgramChangeDisabled());
             settings.setEditorScale (1.5f);
         }
-        EXPECT_EQ (contentOf (settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable")), bytes);
+        EXPECT_EQ (FileContents::of (pathOf (settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable"))), bytes);
         EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
     }
 }
@@ -401,7 +384,7 @@ TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
     const auto copies = []
     {
         std::map<std::string, std::string> found;
-        for (const auto& [name, bytes] : snapshot (settingsFolder()))
+        for (const auto& [name, bytes] : FileContents::ofFolder (pathOf (settingsFolder())))
             if (name.rfind ("KIV-Sorvik.xml.unreadable", 0) == 0)
                 found[name] = bytes;
         return found;
@@ -498,7 +481,7 @@ TEST_F (PresetFixture, LinksStayLinksAndFilesKeepTheirPermissions)
         SettingsStore settings;
         settings.setEditorScale (1.5f);
     }
-    EXPECT_EQ (contentOf (dotfiles.getChildFile ("KIV-Sorvik.xml.unreadable")), "<PROPERTIES>");
+    EXPECT_EQ (FileContents::of (pathOf (dotfiles.getChildFile ("KIV-Sorvik.xml.unreadable"))), "<PROPERTIES>");
     EXPECT_TRUE (std::filesystem::is_symlink (pathOf (settingsFile())));
     EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
     for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (home())))
@@ -820,7 +803,7 @@ TEST_F (PresetFixture, ExistingPresetFolderIsLeftAsItIs)
         chosen.deleteRecursively();
         c.prepare();
         const auto folder = c.choose ? chosen.getChildFile ("presets") : defaultPresetFolder();
-        const auto before = snapshot (folder);
+        const auto before = FileContents::ofFolder (pathOf (folder));
 
         {
             KivCore core;
@@ -829,7 +812,7 @@ TEST_F (PresetFixture, ExistingPresetFolderIsLeftAsItIs)
             EXPECT_EQ (juce::File (core.getPresetDirectory()), folder);
         }
         KivCore again;
-        EXPECT_EQ (snapshot (folder), before);
+        EXPECT_EQ (FileContents::ofFolder (pathOf (folder)), before);
     }
 }
 

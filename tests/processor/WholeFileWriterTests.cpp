@@ -1,10 +1,10 @@
+#include "FileContents.h"
 #include "WholeFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -13,14 +13,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string contentOf (const fs::path& file)
-{
-    std::ifstream stream (file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 void writeText (const fs::path& file, const std::string& text, fs::perms permissions = fs::perms (0644))
 {
@@ -120,7 +112,7 @@ TEST (WholeFileWriter, ReplacesTheFileALinkFinallyLeadsTo)
         else
         {
             EXPECT_FALSE (error) << error.message();
-            EXPECT_EQ (contentOf (base / c.written), text);
+            EXPECT_EQ (FileContents::of (base / c.written), text);
             if (c.permissions != 0)
             {
                 EXPECT_EQ (permissionsOf (base / c.written), c.permissions);

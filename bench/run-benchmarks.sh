@@ -17,12 +17,14 @@
 #    drag repaints, building the preset menu and stepping to the next preset
 #    over the factory presets, and the message thread's share of a core with
 #    the editor open and nothing changing, on a virtual display.
+# 5. the store, in a home on the disk: the first start, which writes the
+#    factory bank out, and a corner drag's settings saves, with its longest step.
 set -euo pipefail
 
 build=$(cd "${1:?build folder}" && pwd)
 repeats=${2:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-home=$(mktemp -d)
+home=$(mktemp -d -p /var/tmp) # on the disk: the store's saves wait for it
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME
@@ -126,3 +128,6 @@ EOF
 
 echo "== Editor (message thread; idle must stay under 1 % of a core)"
 "$here/../tests/support/run-on-own-display.sh" "$build/bench/kiv_editor_bench"
+
+echo "== Store (time on the wall, in a home on the disk)"
+"$build/bench/kiv_storage_bench" 2>&1 | grep -E 'firstStart|cornerDrag'

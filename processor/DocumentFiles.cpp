@@ -54,8 +54,8 @@ bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data
     // device named like a document must not stall or flood the reader. What
     // cannot be looked at (a folder that may not be entered, a link to itself)
     // is unreadable.
-    std::error_code error;
-    if (! fs::is_regular_file (pathOf (file), error))
+    WholeFileWriter::Target target;
+    if (WholeFileWriter::whatStandsAt (pathOf (file), target) || target.kind != WholeFileWriter::Kind::regularFile)
         return false;
     juce::FileInputStream stream (file);
     return stream.openedOk() && (size_t) stream.readIntoMemoryBlock (data, (juce::int64) maxBytes + 1) <= maxBytes;
@@ -72,14 +72,13 @@ std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::F
 bool DocumentFiles::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
     const auto bytes = documentBytes (document);
-    return ! WholeFileWriter::replace (pathOf (file), bytes.getData(), bytes.getSize(), WholeFileWriter::Flush::toDisk);
+    return ! WholeFileWriter::replace (pathOf (file), bytes.getData(), bytes.getSize());
 }
 
 std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& document, const juce::File& file)
 {
     const auto bytes = documentBytes (document);
-    return WholeFileWriter::createNew (pathOf (file), bytes.getData(), bytes.getSize(),
-                                       WholeFileWriter::Flush::whenTheSystemWants);
+    return WholeFileWriter::createNew (pathOf (file), bytes.getData(), bytes.getSize());
 }
 
 fs::path DocumentFiles::pathOf (const juce::File& file)

@@ -27,14 +27,15 @@ struct DocumentFiles
 
     // The preset-file form: UTF-8 text with an XML declaration, no byte-order
     // mark. Replaces the file whole or not at all, as WholeFileWriter does:
-    // a link stays a link, the file keeps its permissions. False when the
-    // file could not be written.
+    // a link stays a link, the file keeps its permissions, and anything but
+    // a regular file is left as it is. False when the file could not be
+    // written.
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 
     // The same form, as a new file in a folder nobody else reads yet (the
     // factory bank's, before it takes its place): written whole or not at
-    // all, and left to the system to put on the disk. The system's error when
-    // it could not be written.
+    // all, and not synced, as the whole folder is synced once. The system's
+    // error when it could not be written.
     static std::error_code writeNewDocument (const juce::XmlElement& document, const juce::File& file);
 
     // The path as the system's calls take it.

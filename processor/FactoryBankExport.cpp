@@ -1,21 +1,18 @@
 #include "FactoryBankExport.h"
 
 #include "DocumentFiles.h"
+#include "WholeFileWriter.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-// An export that has not touched its folder for this long was ended
-// before it could finish; writing the whole bank takes a second or so.
-constexpr auto abandonedAfter = std::chrono::hours (1);
 
 // Errors that only this file's name causes; any other failure of the disk
 // would strike every file after it as well.
@@ -66,34 +63,44 @@ bool write (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
     return true;
 }
 
-void removeAbandonedExports (const juce::File& presetFolder)
+// "-" and the hexadecimal number of one export, or nothing, as an earlier
+// version named its only staging folder.
+bool isStagingName (const juce::String& name, const juce::File& presetFolder)
 {
-    const auto prefix = stagingPrefix (presetFolder).toStdString();
-    const auto now = fs::file_time_type::clock::now();
-    std::error_code error;
-    for (fs::directory_iterator it (DocumentFiles::pathOf (presetFolder.getParentDirectory()), error), end;
-         ! error && it != end; it.increment (error))
-    {
-        std::error_code entryError;
-        if (it->path().filename().string().rfind (prefix, 0) == 0 && it->is_directory (entryError) &&
-            now - it->last_write_time (entryError) > abandonedAfter && ! entryError)
-            fs::remove_all (it->path(), entryError);
-    }
+    const auto prefix = stagingPrefix (presetFolder);
+    if (! name.startsWith (prefix))
+        return false;
+    const auto number = name.substring (prefix.length());
+    return number.isEmpty() || (number.startsWithChar ('-') && number.length() >= 2 && number.length() <= 9 &&
+                                number.substring (1).containsOnly ("0123456789abcdef"));
 }
 
-// A new hidden folder beside the preset folder that no other export uses.
-juce::File createStagingFolder (const juce::File& presetFolder)
+// A new hidden folder beside the preset folder, held by this export until it
+// is gone or in place, so that no clean-up takes it meanwhile: the handle
+// that holds it, or -1 when none could be made.
+int createStagingFolder (const juce::File& presetFolder, juce::File& staging)
 {
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto staging = presetFolder.getSiblingFile (stagingPrefix (presetFolder) + "-" +
-                                                          juce::String::toHexString (juce::Random().nextInt()));
-        if (::mkdir (staging.getFullPathName().toRawUTF8(), 0777) == 0)
-            return staging;
-        if (errno != EEXIST)
-            break;
+        staging = presetFolder.getSiblingFile (stagingPrefix (presetFolder) + "-" +
+                                               juce::String::toHexString (juce::Random().nextInt()));
+        const auto path = DocumentFiles::pathOf (staging);
+        if (::mkdir (path.c_str(), 0777) != 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        const int handle = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        // A clean-up that took it first removes it.
+        const auto hold = WholeFileWriter::holdExclusively (handle, path);
+        if (hold != std::errc::operation_would_block && hold != std::errc::no_such_file_or_directory)
+            return handle;
+        ::close (handle);
     }
-    return {};
+    return -1;
 }
 } // namespace
 
@@ -108,16 +115,32 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
 {
     if (! mayBeWanted (presetFolder) || ! presetFolder.getParentDirectory().createDirectory())
         return;
-    removeAbandonedExports (presetFolder);
 
-    const auto staging = createStagingFolder (presetFolder);
-    if (staging == juce::File())
+    juce::File staging;
+    const int holder = createStagingFolder (presetFolder, staging);
+    if (holder < 0)
         return;
-    // Renaming fails when another export has put its bank in place first.
-    if (! write (factoryBank, staging, extension) ||
-        std::rename (staging.getFullPathName().toRawUTF8(), presetFolder.getFullPathName().toRawUTF8()) != 0)
+    // Every file is on the disk before the bank takes its place, and the
+    // bank never takes the place of anything: not another export's bank,
+    // not a folder the user made meanwhile, however empty.
+    if (! write (factoryBank, staging, extension) || ::syncfs (holder) != 0 ||
+        WholeFileWriter::moveWithoutReplacing (DocumentFiles::pathOf (staging), DocumentFiles::pathOf (presetFolder)))
     {
         std::error_code error;
         fs::remove_all (DocumentFiles::pathOf (staging), error);
+    }
+    ::close (holder);
+}
+
+void FactoryBankExport::removeAbandonedExports (const juce::File& presetFolder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it (DocumentFiles::pathOf (presetFolder.getParentDirectory()), error), end;
+         ! error && it != end; it.increment (error))
+    {
+        std::error_code entryError;
+        if (isStagingName (juce::String::fromUTF8 (it->path().filename().c_str()), presetFolder) &&
+            it->symlink_status (entryError).type() == fs::file_type::directory)
+            WholeFileWriter::removeIfAbandoned (it->path());
     }
 }

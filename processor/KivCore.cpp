@@ -25,6 +25,7 @@ KivCore::KivCore()
 
     // The export writes only into a missing folder; parsing the bank costs
     // tens of milliseconds, which hosts scanning plug-ins would pay every time.
+    settings.removeAbandonedExports();
     if (settings.mayWantFactoryPresets())
         if (auto bank = PresetFiles::loadFactoryBank())
             settings.exportFactoryPresets (*bank);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -74,13 +75,34 @@ bool lock (int handle)
     }
 }
 
+// The lock file, opened without following a link; -1 when anything but a
+// lock file of the store's own is there. The count is written into it, so a
+// file of other contents, or one with another name too, is never opened.
+int openLockFile (const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    struct stat status = {};
+    if (::lstat (path, &status) == 0 && ! S_ISREG (status.st_mode))
+        return -1;
+    const int handle = ::open (path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (handle < 0)
+        return -1;
+    if (::fstat (handle, &status) != 0 || ! S_ISREG (status.st_mode) || status.st_nlink != 1 ||
+        (status.st_size != 0 && status.st_size != (off_t) sizeof (std::uint64_t)))
+    {
+        ::close (handle);
+        return -1;
+    }
+    return handle;
+}
+
 // The first lock file that can be opened, locked; -1 when none can be, or
 // its lock cannot be had.
 int openAndLock (const juce::File (&lockFiles)[2])
 {
     for (const auto& file : lockFiles)
     {
-        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int handle = openLockFile (file);
         if (handle < 0)
             continue;
         if (lock (handle))

@@ -8,7 +8,9 @@
 // description of a hidden lock file beside the settings file, so it excludes
 // any other opening of that file; a mutex keeps this copy's threads in line
 // without spinning on it. When the lock file cannot be opened (left by a host
-// that ran as another user, or a folder in its place), a second one stands in.
+// that ran as another user, or anything but a lock file of the store's own in
+// its place: a link, a folder, a file of other contents), a second one stands
+// in.
 //
 // The lock is a courtesy: every write that it guards is safe without it. So a
 // lock another process keeps (a stopped host) or one the file system refuses

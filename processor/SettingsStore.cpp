@@ -7,9 +7,11 @@
 #include "UnreadableCopies.h"
 #include "WholeFileWriter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,11 @@ bool isAbsoluteText (const char* path)
 
 // The folder an absolute path reaches as the system follows it: links are
 // resolved before "..", which a path string would collapse as text. The part
-// that does not exist yet is appended as it stands.
-std::string asTheSystemReaches (const char* path)
+// that does not exist yet is appended as it stands. Nothing when the system
+// reaches no folder by it: a part it cannot resolve (a file, a folder it may
+// not enter, a circle of links) or a ".." after a part that does not exist
+// yet (a missing folder, or a link to one).
+std::optional<std::string> asTheSystemReaches (const char* path)
 {
     fs::path existing (path);
     std::vector<fs::path> missing;
@@ -43,10 +48,13 @@ std::string asTheSystemReaches (const char* path)
                 reached /= *part;
             return reached.string();
         }
-        if (existing == existing.parent_path())
-            return path;
-        if (! existing.filename().empty())
-            missing.push_back (existing.filename());
+        if (errno != ENOENT || existing == existing.parent_path())
+            return std::nullopt;
+        const auto part = existing.filename();
+        if (part == "..")
+            return std::nullopt;
+        if (! part.empty())
+            missing.push_back (part);
         existing = existing.parent_path();
     }
 }
@@ -57,7 +65,8 @@ juce::File folderReachedBy (const char* path)
     if (! isAbsoluteText (path))
         return {};
     const auto reached = asTheSystemReaches (path);
-    return isAbsoluteText (reached.c_str()) ? juce::File (juce::CharPointer_UTF8 (reached.c_str())) : juce::File();
+    return reached && isAbsoluteText (reached->c_str()) ? juce::File (juce::CharPointer_UTF8 (reached->c_str()))
+                                                        : juce::File();
 }
 
 // The per-user configuration folder of the XDG base-directory convention, or
@@ -114,14 +123,14 @@ SettingsStore::SettingsStore()
     {
         properties.setStorageParameters (options);
         fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
-        bool readable = false;
+        bool usable = false;
         {
             const SettingsFileLock::Holder hold (*fileLock);
-            readable = setAsideIfUnreadable();
-            if (readable)
+            usable = settingsFileUsable();
+            if (usable)
                 userSettings();
         }
-        if (! readable)
+        if (! usable)
             fileLock.reset();
     }
     if (fileLock == nullptr)
@@ -137,7 +146,7 @@ SettingsStore::~SettingsStore()
     if (fileLock != nullptr && unsavedChanges)
     {
         const SettingsFileLock::Holder hold (*fileLock);
-        if (setAsideIfUnreadable())
+        if (settingsFileUsable())
             writeSettingsFile();
     }
 }
@@ -152,18 +161,26 @@ juce::File SettingsStore::getSettingsFile()
     return userSettings().getFile();
 }
 
-bool SettingsStore::setAsideIfUnreadable()
+bool SettingsStore::settingsFileUsable()
 {
     // A file the framework's reader would not take (damaged, cut short, or
     // one that would stall it) is kept as it is under another name before
     // anything is written in its place, and the settings start from their
     // defaults. Of a link, the file it leads to is set aside; the link stays.
-    const auto file = options.getDefaultFile();
-    juce::MemoryBlock data;
-    if (! file.exists() || (DocumentFiles::readBounded (file, data) && SettingsDocument::isReadable (data)))
+    // Anything but a regular file there is none of the store's business.
+    WholeFileWriter::Target target;
+    if (WholeFileWriter::whatStandsAt (DocumentFiles::pathOf (options.getDefaultFile()), target) ||
+        target.kind == WholeFileWriter::Kind::other)
+        return false;
+    if (target.kind == WholeFileWriter::Kind::nothing)
         return true;
-    fs::path target;
-    return ! WholeFileWriter::finalTarget (DocumentFiles::pathOf (file), target) && UnreadableCopies::setAside (target);
+
+    juce::MemoryBlock data;
+    if (DocumentFiles::readBounded (options.getDefaultFile(), data) && SettingsDocument::isReadable (data))
+        return true;
+    // The new file takes the permissions of the one it replaces: it names the user's folders.
+    permissionsOfNewFile = target.mode & 0777;
+    return UnreadableCopies::setAside (target.path);
 }
 
 bool SettingsStore::writeSettingsFile()
@@ -173,11 +190,9 @@ bool SettingsStore::writeSettingsFile()
     const auto text = SettingsDocument::write (settings.getAllProperties(),
                                                { midiProgramChangeDisabledKey, presetDirectoryKey, scaleKey });
     const auto file = getSettingsFile();
-    // Left to the system to put on the disk, as the framework did: the editor
-    // saves its scale at every step of a corner drag.
     return text && file.getParentDirectory().createDirectory() &&
            ! WholeFileWriter::replace (DocumentFiles::pathOf (file), text->getData(), text->getSize(),
-                                       WholeFileWriter::Flush::whenTheSystemWants);
+                                       permissionsOfNewFile);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
@@ -190,24 +205,23 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     }
 
     const SettingsFileLock::Holder hold (*fileLock);
-    // A damaged file that cannot be set aside is neither read nor replaced.
-    const bool readable = setAsideIfUnreadable();
-    if (readable)
+    // A damaged file that cannot be set aside, or anything but a regular
+    // file, is neither read nor replaced.
+    const bool usable = settingsFileUsable();
+    if (usable)
         settings.reload();
     settings.setValue (key, value);
-    unsavedChanges = ! (readable && writeSettingsFile());
-    if (! unsavedChanges && hold.holdsProcessLock())
-        removeOrphanedTemporaryFiles();
+    unsavedChanges = ! (usable && writeSettingsFile());
+    if (! unsavedChanges)
+        removeAbandonedTemporaryFiles();
 }
 
-void SettingsStore::removeOrphanedTemporaryFiles()
+void SettingsStore::removeAbandonedTemporaryFiles()
 {
-    // Every save happens under the lock, so none of these belongs to a save in progress.
-    const auto file = getSettingsFile();
-    for (const auto& orphan : file.getParentDirectory().findChildFiles (
-             juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
-             file.getFileNameWithoutExtension() + "_temp*" + file.getFileExtension()))
-        orphan.deleteFile();
+    // Where the file is written: of a link, the folder of the file it leads to.
+    WholeFileWriter::Target target;
+    if (! WholeFileWriter::whatStandsAt (DocumentFiles::pathOf (getSettingsFile()), target))
+        WholeFileWriter::removeAbandonedTemporaryFiles (target.path.parent_path());
 }
 
 bool SettingsStore::loadMidiProgramChangeDisabled()
@@ -276,6 +290,13 @@ bool SettingsStore::mayWantFactoryPresets()
 {
     const auto folder = factoryPresetFolder();
     return folder != juce::File() && FactoryBankExport::mayBeWanted (folder);
+}
+
+void SettingsStore::removeAbandonedExports()
+{
+    const auto folder = factoryPresetFolder();
+    if (folder != juce::File())
+        FactoryBankExport::removeAbandonedExports (folder);
 }
 
 void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+
+#include <sys/types.h>
 
 // Per-user preferences kept in one properties file shared by every instance:
 // whether MIDI program changes are ignored, the chosen preset folder and the
@@ -13,7 +16,8 @@
 // factory bank when it is missing. When the environment names no
 // configuration folder that a path can reach (a relative HOME, or one that
 // is not UTF-8), the preferences live in memory for the instance's life and
-// no folder is made for presets.
+// no folder is made for presets; so do they when the settings file's path
+// leads to anything but a regular file, which is left as it is.
 class SettingsStore
 {
 public:
@@ -45,6 +49,10 @@ public:
     // Whether the factory bank may have to be written out; reads no bank.
     bool mayWantFactoryPresets();
 
+    // Removes what exports killed before they were done left beside the
+    // preset folder, at every start.
+    void removeAbandonedExports();
+
     // Writes the bank out as preset files when the preset folder does not
     // exist. An export that could not finish (a full disk, a killed process)
     // leaves no preset folder, so the next start exports again. Nothing is
@@ -62,16 +70,18 @@ private:
     // The preset folder when the factory bank may be written into it: not
     // the folder beside the plug-in; none when there is no preset folder.
     juce::File factoryPresetFolder();
-    // A file that cannot be read is kept under a name of its own beside it.
-    // False when it cannot be read and stays where it is.
-    bool setAsideIfUnreadable();
+    // Whether the settings file may be read and written: nothing is there
+    // yet, or a regular file that can be read. One that cannot be read is
+    // first kept under a name of its own beside it. False when it stays where
+    // it is, and when the path leads to anything but a regular file.
+    bool settingsFileUsable();
     // The values as they are now; false when the file could not be written.
     bool writeSettingsFile();
     // Several instances and processes share the file: each change rereads it,
     // sets the key and saves it under the file's lock, so none undoes another's.
     void storeValue (const juce::String& key, const juce::var& value);
-    // What a process killed while saving left: the framework's temporary files.
-    void removeOrphanedTemporaryFiles();
+    // What saves killed before they were done left beside the file.
+    void removeAbandonedTemporaryFiles();
 
     juce::PropertiesFile::Options options;
     std::unique_ptr<SettingsFileLock> fileLock;
@@ -79,6 +89,8 @@ private:
     // The preferences when no settings file can be named.
     std::unique_ptr<juce::PropertiesFile> inMemory;
     bool unsavedChanges = false;
+    // Those of the last file set aside, for the one written in its place.
+    std::optional<mode_t> permissionsOfNewFile;
     std::atomic<bool> midiProgramChangeDisabled { false };
 };
 

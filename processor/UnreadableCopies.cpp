@@ -1,14 +1,13 @@
 #include "UnreadableCopies.h"
 
+#include "WholeFileWriter.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -57,20 +56,6 @@ std::vector<Copy> copiesOf (const fs::path& file)
     return copies;
 }
 
-std::error_code moveWithoutReplacing (const fs::path& from, const fs::path& to)
-{
-    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    if (errno != EINVAL && errno != ENOSYS)
-        return { errno, std::generic_category() };
-
-    // A file system that cannot rename without replacing can still link.
-    if (::link (from.c_str(), to.c_str()) != 0)
-        return { errno, std::generic_category() };
-    ::unlink (from.c_str());
-    return {};
-}
-
 // Newest first, every copy after the allowed number or size goes; the newest
 // always stays. Only files: a folder that stood in the file's place is kept.
 void removeOldest (const fs::path& file)
@@ -96,14 +81,25 @@ void removeOldest (const fs::path& file)
 }
 } // namespace
 
-bool UnreadableCopies::setAside (const fs::path& file)
+bool UnreadableCopies::setAside (const fs::path& path)
 {
+    WholeFileWriter::Target target;
+    if (WholeFileWriter::whatStandsAt (path, target) || target.kind == WholeFileWriter::Kind::other)
+        return false;
+    if (target.kind == WholeFileWriter::Kind::nothing)
+        return true;
+
+    const auto& file = target.path;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
+        // Whatever came in its place since it was looked at stays too.
+        struct stat status = {};
+        if (::lstat (file.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
+            return false;
         const auto copies = copiesOf (file);
         const auto number = copies.empty() ? 1 : copies.back().number + 1;
         const auto copy = file.parent_path() / (copyPrefix (file) + (number == 1 ? "" : "-" + std::to_string (number)));
-        const auto error = moveWithoutReplacing (file, copy);
+        const auto error = WholeFileWriter::moveWithoutReplacing (file, copy);
         // Another instance took the name first.
         if (error == std::errc::file_exists)
             continue;

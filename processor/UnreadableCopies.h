@@ -14,8 +14,11 @@ struct UnreadableCopies
     // copies together would hold more than this.
     static constexpr std::uintmax_t maxBytes = 16 * 1024 * 1024;
 
-    // Moves the file to the next copy's name, then lets the oldest copies go.
-    // True when the file is out of the way: moved, or already gone (another
-    // instance set it aside first).
-    static bool setAside (const std::filesystem::path& file);
+    // Moves the regular file that the path finally names (the link stays) to
+    // the next copy's name beside it, then lets the oldest copies go. True
+    // when the file is out of the way: moved, or already gone (another
+    // instance set it aside first). False when it stays where it is: it could
+    // not be moved, or the path leads to anything but a regular file, which
+    // is left as it is.
+    static bool setAside (const std::filesystem::path& path);
 };

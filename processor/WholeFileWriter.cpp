@@ -5,10 +5,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,32 +20,19 @@ namespace fs = std::filesystem;
 // As many links as the system itself follows in one path.
 constexpr int maxLinks = 40;
 
+constexpr const char* temporaryPrefix = ".kiv-";
+constexpr const char* temporarySuffix = ".tmp";
+constexpr std::size_t temporaryDigits = 8;
+
 std::error_code lastSystemError()
 {
     return { errno, std::generic_category() };
 }
 
-// A new file with all of the bytes in it, or none at all, with the given
-// permission bits when there are any to keep.
-std::error_code writeNewFile (const fs::path& file, const void* data, std::size_t size, WholeFileWriter::Flush flush,
-                              std::optional<mode_t> permissions)
+// What is refused in place of a regular file.
+std::error_code notARegularFile (mode_t mode)
 {
-    const int handle = ::open (file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle < 0)
-        return lastSystemError();
-
-    std::error_code error;
-    if (permissions && ::fchmod (handle, *permissions) != 0)
-        error = lastSystemError();
-    if (! error)
-        error = WholeFileWriter::writeAll (handle, data, size);
-    if (! error && flush == WholeFileWriter::Flush::toDisk && ::fsync (handle) != 0)
-        error = lastSystemError();
-    if (::close (handle) != 0 && ! error)
-        error = lastSystemError();
-    if (error)
-        ::unlink (file.c_str());
-    return error;
+    return std::make_error_code (S_ISDIR (mode) ? std::errc::is_a_directory : std::errc::operation_not_supported);
 }
 
 // Short, so that even a target name of the longest length leaves room for it.
@@ -55,8 +42,20 @@ std::string temporaryName()
     if (::getrandom (&number, sizeof (number), GRND_NONBLOCK) != (ssize_t) sizeof (number))
         number = (unsigned int) std::chrono::steady_clock::now().time_since_epoch().count() ^ (unsigned int) ::getpid();
     char name[32];
-    std::snprintf (name, sizeof (name), ".kiv-%08x.tmp", number);
+    std::snprintf (name, sizeof (name), "%s%08x%s", temporaryPrefix, number, temporarySuffix);
     return name;
+}
+
+bool isTemporaryName (const std::string& name)
+{
+    const std::string prefix (temporaryPrefix), suffix (temporarySuffix);
+    if (name.size() != prefix.size() + temporaryDigits + suffix.size() || name.rfind (prefix, 0) != 0 ||
+        name.compare (name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + temporaryDigits; ++i)
+        if (! ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
 }
 
 std::error_code readLink (const fs::path& link, fs::path& leadsTo)
@@ -68,6 +67,30 @@ std::error_code readLink (const fs::path& link, fs::path& leadsTo)
     if ((std::size_t) length >= sizeof (text))
         return std::make_error_code (std::errc::filename_too_long);
     leadsTo = std::string (text, (std::size_t) length);
+    return {};
+}
+
+// The bytes, the permission bits and the sync of a file just made.
+std::error_code fill (int handle, const void* data, std::size_t size, std::optional<mode_t> permissions, bool sync)
+{
+    if (permissions && ::fchmod (handle, *permissions) != 0)
+        return lastSystemError();
+    if (const auto error = WholeFileWriter::writeAll (handle, data, size))
+        return error;
+    if (sync && ::fsync (handle) != 0)
+        return lastSystemError();
+    return {};
+}
+
+// The temporary file takes the target's place, unless something other than a
+// regular file has come there since the target was looked at.
+std::error_code takePlace (const fs::path& temporary, const fs::path& target)
+{
+    struct stat status = {};
+    if (::lstat (target.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
+        return notARegularFile (status.st_mode);
+    if (::rename (temporary.c_str(), target.c_str()) != 0)
+        return lastSystemError();
     return {};
 }
 } // namespace
@@ -91,7 +114,7 @@ std::error_code WholeFileWriter::writeAll (int handle, const void* data, std::si
     return {};
 }
 
-std::error_code WholeFileWriter::finalTarget (const fs::path& file, fs::path& target)
+std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& target)
 {
     // Each step names the file within a folder the system has resolved, so
     // that ".." in a link's text goes where the system would take it.
@@ -110,13 +133,12 @@ std::error_code WholeFileWriter::finalTarget (const fs::path& file, fs::path& ta
         {
             if (errno != ENOENT)
                 return lastSystemError();
-            // Nothing there yet: the file to create.
-            target = resolved;
+            target = { resolved, Kind::nothing, 0 };
             return {};
         }
         if (! S_ISLNK (status.st_mode))
         {
-            target = resolved;
+            target = { resolved, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status.st_mode };
             return {};
         }
 
@@ -128,37 +150,133 @@ std::error_code WholeFileWriter::finalTarget (const fs::path& file, fs::path& ta
     return std::make_error_code (std::errc::too_many_symbolic_link_levels);
 }
 
-std::error_code WholeFileWriter::replace (const fs::path& file, const void* data, std::size_t size, Flush flush)
+std::error_code WholeFileWriter::replace (const fs::path& file, const void* data, std::size_t size,
+                                          std::optional<mode_t> permissionsOfNew)
 {
-    fs::path target;
-    if (const auto error = finalTarget (file, target))
+    Target target;
+    if (const auto error = whatStandsAt (file, target))
         return error;
-
-    std::optional<mode_t> permissions;
-    struct stat status = {};
-    if (::stat (target.c_str(), &status) == 0)
-        permissions = status.st_mode & 0777;
+    if (target.kind == Kind::other)
+        return notARegularFile (target.mode);
+    const auto permissions =
+        target.kind == Kind::regularFile ? std::optional<mode_t> (target.mode & 0777) : permissionsOfNew;
 
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto temporary = target.parent_path() / temporaryName();
-        auto error = writeNewFile (temporary, data, size, flush, permissions);
-        if (error == std::errc::file_exists)
-            continue;
-        if (error)
-            return error;
-        if (::rename (temporary.c_str(), target.c_str()) != 0)
+        const auto temporary = target.path.parent_path() / temporaryName();
+        const int handle = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle < 0)
         {
-            error = lastSystemError();
-            ::unlink (temporary.c_str());
+            if (errno == EEXIST)
+                continue;
+            return lastSystemError();
         }
+        // A clean-up that took the new file first removes it.
+        const auto hold = holdExclusively (handle, temporary);
+        if (hold == std::errc::operation_would_block || hold == std::errc::no_such_file_or_directory)
+        {
+            ::close (handle);
+            continue;
+        }
+        // Held until it has taken the target's place.
+        auto error = fill (handle, data, size, permissions, true);
+        if (! error)
+            error = takePlace (temporary, target.path);
+        if (error)
+            ::unlink (temporary.c_str());
+        ::close (handle);
         return error;
     }
     // Names that others keep taking: not a file that is there already.
     return std::make_error_code (std::errc::resource_unavailable_try_again);
 }
 
-std::error_code WholeFileWriter::createNew (const fs::path& file, const void* data, std::size_t size, Flush flush)
+std::error_code WholeFileWriter::createNew (const fs::path& file, const void* data, std::size_t size)
 {
-    return writeNewFile (file, data, size, flush, std::nullopt);
+    const int handle = ::open (file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return lastSystemError();
+    auto error = fill (handle, data, size, std::nullopt, false);
+    if (::close (handle) != 0 && ! error)
+        error = lastSystemError();
+    if (error)
+        ::unlink (file.c_str());
+    return error;
+}
+
+std::error_code WholeFileWriter::moveWithoutReplacing (const fs::path& from, const fs::path& to)
+{
+    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastSystemError();
+
+    // A file system that cannot rename without replacing can still link a
+    // file. A folder is renamed only when nothing is at the new name; one
+    // made in the moment between the look and the rename could be replaced
+    // there, if it is empty.
+    struct stat status = {};
+    if (::lstat (from.c_str(), &status) != 0)
+        return lastSystemError();
+    if (S_ISDIR (status.st_mode))
+    {
+        if (::lstat (to.c_str(), &status) == 0)
+            return std::make_error_code (std::errc::file_exists);
+        return ::rename (from.c_str(), to.c_str()) == 0 ? std::error_code() : lastSystemError();
+    }
+    if (::link (from.c_str(), to.c_str()) != 0)
+        return lastSystemError();
+    ::unlink (from.c_str());
+    return {};
+}
+
+std::error_code WholeFileWriter::holdExclusively (int handle, const fs::path& name)
+{
+    std::error_code locked;
+    while (::flock (handle, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return std::make_error_code (std::errc::operation_would_block);
+        locked = lastSystemError();
+        break;
+    }
+    struct stat held = {}, named = {};
+    if (::fstat (handle, &held) != 0 || ::lstat (name.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino)
+        return std::make_error_code (std::errc::no_such_file_or_directory);
+    return locked;
+}
+
+void WholeFileWriter::removeIfAbandoned (const fs::path& path)
+{
+    // Opened without following a link, and without waiting on a FIFO.
+    const int handle = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat status = {};
+    if (::fstat (handle, &status) == 0 && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)) &&
+        ! holdExclusively (handle, path))
+    {
+        std::error_code error;
+        if (S_ISDIR (status.st_mode))
+            fs::remove_all (path, error);
+        else
+            ::unlink (path.c_str());
+    }
+    ::close (handle);
+}
+
+void WholeFileWriter::removeAbandonedTemporaryFiles (const fs::path& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        if (isTemporaryName (it->path().filename().string()))
+        {
+            // Only files: a folder or a link of that name is none of the writer's.
+            std::error_code entryError;
+            if (it->symlink_status (entryError).type() == fs::file_type::regular)
+                removeIfAbandoned (it->path());
+        }
 }

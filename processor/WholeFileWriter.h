@@ -2,37 +2,77 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-// Puts whole files on the disk: written through a hidden temporary file with
-// a short name of its own in the target's folder, which takes the target's
-// place only once every byte is written, so a failed write leaves the old
-// file as it was and every name the file system takes can be written. A
-// symbolic link stays a link: the file it finally leads to is the one
-// replaced, or created when the link dangles. A replaced file keeps its
-// permission bits. Knows nothing of the framework, so that the plug-in and
-// the tools share it.
+#include <sys/types.h>
+
+// Puts whole files on the disk, and keeps the rule of everything the plug-in
+// and its tools store: only a regular file is read, replaced or set aside,
+// the one a path finally names once its links are followed; nothing is
+// deleted but the writer's own temporary and staging names; nothing is
+// written into a file the writer did not create; and a new file takes the
+// old one's place only once it is on the disk.
+//
+// A file is written through a hidden temporary file with a short name of its
+// own in the target's folder, held by this process until it has taken the
+// target's place, so that a failed write leaves the old file as it was and a
+// clean-up never takes a file that a living process is writing. A link stays
+// a link, and a replaced file keeps its permission bits. Knows nothing of the
+// framework, so that the plug-in and the tools share it.
 struct WholeFileWriter
 {
-    enum class Flush
+    enum class Kind
     {
-        toDisk,
-        whenTheSystemWants
+        nothing,     // nothing there yet: a file may be created
+        regularFile, // the only kind that is read, replaced or set aside
+        other        // a folder, FIFO, device or socket: left as it is
     };
 
-    // Replaces the file, or creates it; the system's error when it could not be written.
-    static std::error_code replace (const std::filesystem::path& file, const void* data, std::size_t size, Flush flush);
+    // What a path finally names: every link on the way resolved, the file's
+    // own links too, even when the last one leads nowhere yet.
+    struct Target
+    {
+        std::filesystem::path path;
+        Kind kind = Kind::nothing;
+        mode_t mode = 0; // the type and permission bits of what is there
+    };
 
-    // A new file with all of the bytes in it, or none at all; an error when the name is taken.
-    static std::error_code createNew (const std::filesystem::path& file, const void* data, std::size_t size,
-                                      Flush flush);
+    // An error when a folder on the way is missing or cannot be looked into,
+    // or the links go round in a circle.
+    static std::error_code whatStandsAt (const std::filesystem::path& file, Target& target);
+
+    // Replaces the regular file that the path finally names, or creates it
+    // (with the given permission bits, else the usual ones), synced to the
+    // disk before it takes the old file's place. The system's error when it
+    // could not be written; anything but a regular file there is refused.
+    static std::error_code replace (const std::filesystem::path& file, const void* data, std::size_t size,
+                                    std::optional<mode_t> permissionsOfNew = std::nullopt);
+
+    // A new file with all of the bytes in it, or none at all; an error when
+    // the name is taken. Not synced: for files in a folder nobody else reads
+    // yet, whose file system is synced once before the folder is used.
+    static std::error_code createNew (const std::filesystem::path& file, const void* data, std::size_t size);
 
     // Writes every byte to an open file, through short writes and interruptions.
     static std::error_code writeAll (int handle, const void* data, std::size_t size);
 
-    // The file that a path finally names as the system follows it: every link
-    // on the way resolved, the file's own links too, even when the last one
-    // leads nowhere yet. An error when a folder on the way is missing or the
-    // links go round in a circle.
-    static std::error_code finalTarget (const std::filesystem::path& file, std::filesystem::path& target);
+    // Renames without ever replacing what stands at the new name, even an
+    // empty folder; an error when something is there.
+    static std::error_code moveWithoutReplacing (const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Locks what the handle has open, a file or a folder this process made
+    // under a name of the writer's own, and checks that the name still names
+    // it. Held until the handle is closed. Another process holding it gives
+    // operation_would_block; a name that has gone or names something else
+    // gives no_such_file_or_directory; any other error means the file system
+    // has no such locks, and nothing will be removed from under the caller.
+    static std::error_code holdExclusively (int handle, const std::filesystem::path& name);
+
+    // Removes a file or folder of the writer's own names that nobody holds:
+    // what a process killed while it worked there left behind.
+    static void removeIfAbandoned (const std::filesystem::path& path);
+
+    // The same for every temporary file in the folder.
+    static void removeAbandonedTemporaryFiles (const std::filesystem::path& folder);
 };

@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +272,49 @@ TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
     }
 }
 
+// A lock path that holds anything but a lock file of the store's own (a
+// link, another name of a file of the user's, a file of other contents, a
+// FIFO) counts as a lock file that cannot be opened: nothing is written into
+// it or through it, and the settings are saved all the same.
+TEST_F (PresetFixture, LockFilesOfOthersAreNeverWrittenInto)
+{
+    const auto diary = home().getChildFile ("diary.txt");
+    const auto emptyLog = home().getChildFile ("empty.log");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "a link to a file of the user's",
+          [&] { std::filesystem::create_symlink (pathOf (diary), pathOf (lockFile())); } },
+        { "a link to an empty file of the user's",
+          [&] { std::filesystem::create_symlink (pathOf (emptyLog), pathOf (lockFile())); } },
+        { "another name of an empty file of the user's",
+          [&] { std::filesystem::create_hard_link (pathOf (emptyLog), pathOf (lockFile())); } },
+        { "a file of other contents", [] { writeBytes (lockFile(), "Dear lock, you are mine now."); } },
+        { "a FIFO", [] { ASSERT_EQ (mkfifo (pathOf (lockFile()).c_str(), 0644), 0); } },
+    };
+    for (const auto& [kind, putInPlace] : cases)
+    {
+        SCOPED_TRACE (kind);
+        settingsFolder().deleteRecursively();
+        settingsFolder().createDirectory();
+        writeBytes (diary, "Dear diary, today I kept a lock file.");
+        writeBytes (emptyLog, "");
+        putInPlace();
+        const auto before = FileContents::ofFolder (pathOf (home()));
+        const auto standing = std::filesystem::symlink_status (pathOf (lockFile())).type();
+
+        {
+            SettingsStore settings;
+            settings.setEditorScale (1.5f);
+        }
+        EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+        auto after = FileContents::ofFolder (pathOf (home()));
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ (after[name], bytes) << name;
+        EXPECT_EQ (std::filesystem::symlink_status (pathOf (lockFile())).type(), standing);
+    }
+    diary.deleteFile();
+    emptyLog.deleteFile();
+}
+
 // A lock kept by a process that no longer runs (a stopped host), taken the
 // way older versions take it or the way this one does, holds nobody up for
 // long: settings are changed and saved, and the first start exports the bank.
@@ -322,53 +367,128 @@ TEST_F (PresetFixture, StoppedLockHolderHoldsNothingUp)
     }
 }
 
-// A process killed while saving leaves its temporary settings file behind;
-// the next save removes it, and nothing else.
-TEST_F (PresetFixture, OrphanedTemporarySettingsFilesGoWithTheNextSave)
+// Saves killed before they were done leave their temporary files where the
+// settings file is written: beside it, or beside the file a link leads to.
+// The next save removes them; files of the user's named like the temporary
+// files of older versions stay as they are.
+TEST_F (PresetFixture, AbandonedTemporarySettingsFilesGoWithTheNextSave)
 {
-    SettingsStore settings;
-    settings.setEditorScale (1.5f);
-    const auto orphan = settingsFolder().getChildFile ("KIV-Sorvik_temp1a2b3c4d.xml");
-    const auto other = settingsFolder().getChildFile ("KIV-Sorvik_notes.txt");
-    orphan.replaceWithText ("<PROPERTIES/>");
-    other.replaceWithText ("mine");
+    const auto dotfiles = home().getChildFile ("dotfiles");
+    const juce::StringArray usersOwn { "KIV-Sorvik_template.xml", "KIV-Sorvik_temp notes.xml",
+                                       "KIV-Sorvik_temp1a2b3c4d.xml" };
+    for (const bool linked : { false, true })
+    {
+        SCOPED_TRACE (linked ? "linked settings file" : "settings file");
+        settingsFolder().deleteRecursively();
+        dotfiles.deleteRecursively();
+        if (linked)
+        {
+            writeBytes (dotfiles.getChildFile ("KIV-Sorvik.xml"), "<PROPERTIES/>");
+            settingsFolder().createDirectory();
+            std::filesystem::create_symlink (pathOf (dotfiles.getChildFile ("KIV-Sorvik.xml")),
+                                             pathOf (settingsFile()));
+        }
+        SettingsStore settings;
+        settings.setEditorScale (1.5f);
+        const auto abandoned = (linked ? dotfiles : settingsFolder()).getChildFile (".kiv-0badc0de.tmp");
+        writeBytes (abandoned, "<PROPERTIES/>");
+        for (const auto& name : usersOwn)
+            writeBytes (settingsFolder().getChildFile (name), "mine");
 
-    settings.setEditorScale (2.0f);
-    EXPECT_FALSE (orphan.exists());
-    EXPECT_TRUE (other.existsAsFile());
-    EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 2.0);
+        settings.setEditorScale (2.0f);
+        EXPECT_FALSE (abandoned.exists());
+        for (const auto& name : usersOwn)
+            EXPECT_EQ (FileContents::of (pathOf (settingsFolder().getChildFile (name))), "mine") << name;
+        EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 2.0);
+    }
+    dotfiles.deleteRecursively();
 }
 
 // Every settings file that the framework's reader would not take is kept
-// beside it byte for byte before anything is written in its place, and the
-// settings start from their defaults.
+// beside it byte for byte, with its permissions, before anything is written
+// in its place; the new file gets those permissions too, and the settings
+// start from their defaults. Anything but a regular file at the path (a
+// folder, a FIFO, a link to a folder of the user's) is left as it is: the
+// settings live in memory, and nothing is set aside.
 TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
 {
     const std::string entries = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
                                 "  <VALUE name=\"scale\" val=\"2\"/>\n  <VALUE name=\"midiprogramchangedisabled\" "
                                 "val=\"true\"/>\n";
-    const std::pair<const char*, std::string> files[] = {
+    const auto song = home().getChildFile ("song");
+    struct Case
+    {
+        const char* kind;
+        std::string bytes;                     // the settings file's, set aside as they are
+        std::function<void()> putInPlace = {}; // else what stands at the path instead, left as it is
+        std::filesystem::perms permissions = std::filesystem::perms (0644);
+    };
+    const Case cases[] = {
         { "cut short after complete elements", entries },
         { "another document", "<OTHER><VALUE name=\"scale\" val=\"2\"/></OTHER>" },
         { "empty", "" },
         { "binary", std::string ("PROP\0\0\0\1", 8) },
         { "a processing instruction", "<PROPERTIES><?x?><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>" },
         { "larger than a document may be", entries + std::string (DocumentCheck::maxBytes, ' ') + "</PROPERTIES>" },
+        { "only its owner may read it", "<PROPERTIES>", {}, std::filesystem::perms (0600) },
+        { "a folder", {}, [] { writeBytes (settingsFile().getChildFile ("inside.txt"), "mine"); } },
+        { "a FIFO", {}, [] { ASSERT_EQ (mkfifo (pathOf (settingsFile()).c_str(), 0644), 0); } },
+        { "a link to a folder of the user's",
+          {},
+          [&song]
+          {
+              writeBytes (song.getChildFile ("take.txt"), "mine");
+              std::filesystem::create_directory_symlink (pathOf (song), pathOf (settingsFile()));
+          } },
     };
-    for (const auto& [kind, bytes] : files)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (kind);
+        SCOPED_TRACE (c.kind);
         settingsFolder().deleteRecursively();
-        writeBytes (settingsFile(), bytes);
+        song.deleteRecursively();
+        settingsFolder().createDirectory();
+        if (c.putInPlace)
+        {
+            c.putInPlace();
+        }
+        else
+        {
+            writeBytes (settingsFile(), c.bytes);
+            std::filesystem::permissions (pathOf (settingsFile()), c.permissions);
+        }
+        const auto standing = std::filesystem::symlink_status (pathOf (settingsFile())).type();
+        const auto contents = []
+        {
+            return std::filesystem::is_directory (pathOf (settingsFile()))
+                       ? FileContents::ofFolder (pathOf (settingsFile()))
+                       : std::map<std::string, std::string>();
+        };
+        const auto inside = contents();
         {
             SettingsStore settings;
             EXPECT_EQ (settings.getEditorScale(), 1.0);
             EXPECT_FALSE (settings.isMidiProgramChangeDisabled());
             settings.setEditorScale (1.5f);
+            EXPECT_EQ (settings.getEditorScale(), 1.5);
+            EXPECT_EQ (settings.getSettingsFile() == juce::File(), (bool) c.putInPlace);
         }
-        EXPECT_EQ (FileContents::of (pathOf (settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable"))), bytes);
-        EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+        const auto copy = pathOf (settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable"));
+        if (c.putInPlace)
+        {
+            EXPECT_EQ (std::filesystem::symlink_status (pathOf (settingsFile())).type(), standing);
+            EXPECT_EQ (contents(), inside);
+            EXPECT_EQ (settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*.unreadable*"),
+                       0);
+        }
+        else
+        {
+            EXPECT_EQ (FileContents::of (copy), c.bytes);
+            EXPECT_EQ (std::filesystem::status (copy).permissions(), c.permissions);
+            EXPECT_EQ (std::filesystem::status (pathOf (settingsFile())).permissions(), c.permissions);
+            EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+        }
     }
+    song.deleteRecursively();
 }
 
 // A file damaged over and over leaves a bounded number of copies, and no
@@ -686,7 +806,7 @@ TEST_F (PresetFixture, FullDiskLosesNoPreset)
 
 // A process killed during the first start's export (here by the signal that
 // a file-size limit of 0 sends at the first byte of a preset): the next start
-// writes the whole bank.
+// writes the whole bank, and nothing of the killed export is left.
 TEST_F (PresetFixture, InterruptedExportIsDoneAgain)
 {
     const auto bank = PresetFiles::loadFactoryBank();
@@ -707,6 +827,7 @@ TEST_F (PresetFixture, InterruptedExportIsDoneAgain)
     const auto presets = core.findPresetFiles();
     EXPECT_EQ (presets.size(), numberOfPrograms (*bank));
     EXPECT_EQ (countUnreadable (presets), 0);
+    EXPECT_TRUE (exportsBeside (defaultPresetFolder()).isEmpty());
 }
 
 // First starts at once, as several hosts or one host's formats side by side
@@ -816,32 +937,51 @@ TEST_F (PresetFixture, ExistingPresetFolderIsLeftAsItIs)
     }
 }
 
-// What exports that were ended before they could finish left beside the
-// preset folder goes with the next export, once it has lain there long
-// enough; an export that may still be running keeps its folder.
+// What exports killed before they were done left beside the preset folder
+// goes at the next start, whether that start exports the bank or finds it in
+// place. A folder that a running export holds stays, and so does everything
+// of other names or other kinds.
 TEST_F (PresetFixture, AbandonedExportsAreCleared)
 {
     const auto parent = defaultPresetFolder().getParentDirectory();
-    const auto abandoned = parent.getChildFile (".presets.export-1a2b3c4d");
-    const auto older = parent.getChildFile (".presets.export");
-    const auto running = parent.getChildFile (".presets.export-5e6f7a8b");
-    for (const auto& folder : { abandoned, older, running })
-        writePreset (folder.getChildFile ("Bass/Half.psorvikx"), "Half", 0.5f);
-    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours (2);
-    for (const auto& folder : { abandoned, older })
-        std::filesystem::last_write_time (pathOf (folder), longAgo);
+    const int programs = numberOfPrograms (*PresetFiles::loadFactoryBank());
+    for (const bool bankInPlace : { false, true })
+    {
+        SCOPED_TRACE (bankInPlace ? "bank in place" : "first start");
+        settingsFolder().deleteRecursively();
+        if (bankInPlace)
+        {
+            KivCore first;
+        }
+        const auto running = parent.getChildFile (".presets.export-5e6f7a8b");
+        const auto usersOwn = parent.getChildFile (".presets.exported");
+        for (const auto* name :
+             { ".presets.export-1a2b3c4d", ".presets.export", ".presets.export-5e6f7a8b", ".presets.exported" })
+            writePreset (parent.getChildFile (name).getChildFile ("Bass/Half.psorvikx"), "Half", 0.5f);
+        const auto namedLikeOne = parent.getChildFile (".presets.export-0000abcd");
+        writeBytes (namedLikeOne, "a file");
+        const int holder = open (pathOf (running).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ (flock (holder, LOCK_EX), 0);
 
-    KivCore core;
-    EXPECT_EQ (core.findPresetFiles().size(), numberOfPrograms (*PresetFiles::loadFactoryBank()));
-    EXPECT_EQ (exportsBeside (defaultPresetFolder()), juce::StringArray (running.getFileName()));
+        {
+            KivCore core;
+            EXPECT_EQ (core.findPresetFiles().size(), programs);
+        }
+        close (holder);
+        auto left = exportsBeside (defaultPresetFolder());
+        left.sort (false);
+        EXPECT_EQ (left.joinIntoString (" "), running.getFileName() + " " + usersOwn.getFileName());
+        EXPECT_TRUE (namedLikeOne.existsAsFile());
+    }
 }
 
 // A HOME or XDG_CONFIG_HOME that no path string reaches (relative, or not
-// UTF-8): nothing is written anywhere, the settings live in memory, and no
-// preset folder is made. A relative XDG_CONFIG_HOME is ignored, as the
-// convention says. One that goes through a link and "..", where the system
-// follows the link first, is where the system takes it: nothing is written
-// where the path would lead as text.
+// UTF-8), or that the system reaches no folder by (".." after a link that
+// leads nowhere, or after a file): nothing is written anywhere, the settings
+// live in memory, and no preset folder is made. A relative XDG_CONFIG_HOME
+// is ignored, as the convention says. One that goes through a link and "..",
+// where the system follows the link first, is where the system takes it:
+// nothing is written where the path would lead as text.
 TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
 {
     const auto base = pathOf (home().getChildFile ("odd"));
@@ -859,6 +999,9 @@ TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
         { (base / "home").string(), "relative/config", "home/.config/QuillonSoundWorks" },
         { (base / "link/../home").string(), {}, "elsewhere/home/.config/QuillonSoundWorks" },
         { (base / "home").string(), (base / "link/../config").string(), "elsewhere/config/QuillonSoundWorks" },
+        { (base / "dangling/../home").string(), {}, {} },
+        { (base / "afile/../home2").string(), {}, {} },
+        { (base / "home").string(), (base / "missing/../config").string(), {} },
     };
     for (const auto& c : cases)
     {
@@ -868,6 +1011,8 @@ TEST_F (PresetFixture, OddHomesWriteNothingOutsideTheConfigurationFolder)
         for (const auto& folder : { base / "home\xff", base / "home", base / "config\xfe", base / "elsewhere/sub" })
             std::filesystem::create_directories (folder);
         std::filesystem::create_directory_symlink (base / "elsewhere/sub", base / "link");
+        std::filesystem::create_symlink (base / "nowhere", base / "dangling");
+        std::ofstream (base / "afile") << "a file";
         const bool named = ! c.settingsFolder.empty();
 
         ForkedChild starting (

@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -87,8 +90,32 @@ TEST (WholeFileWriter, ReplacesTheFileALinkFinallyLeadsTo)
               fs::create_symlink ("linked/../target", b / "file");
           },
           "real/target", 0644 },
+        // Anything but a regular file is left as it is, however it is reached.
         { "a link to itself", [] (const fs::path& b) { fs::create_symlink ("file", b / "file"); }, nullptr, 0 },
         { "a folder", [] (const fs::path& b) { fs::create_directory (b / "file"); }, nullptr, 0 },
+        { "a FIFO", [] (const fs::path& b) { ::mkfifo ((b / "file").c_str(), 0644); }, nullptr, 0 },
+        { "a link to a FIFO",
+          [] (const fs::path& b)
+          {
+              ::mkfifo ((b / "fifo").c_str(), 0644);
+              fs::create_symlink ("fifo", b / "file");
+          },
+          nullptr, 0 },
+        { "a link to a folder of the user's",
+          [] (const fs::path& b)
+          {
+              writeText (b / "song/take.txt", "take");
+              fs::create_symlink (b / "song", b / "file");
+          },
+          nullptr, 0 },
+        // As /dev/null is; a node made here, where the test may make one.
+        { "a link to a device",
+          [] (const fs::path& b)
+          {
+              if (::mknod ((b / "null").c_str(), S_IFCHR | 0666, ::makedev (1, 3)) == 0)
+                  fs::create_symlink ("null", b / "file");
+          },
+          nullptr, 0 },
     };
 
     const auto base = fs::temp_directory_path() / ("kiv-whole-file-" + std::to_string (::getpid()));
@@ -98,16 +125,23 @@ TEST (WholeFileWriter, ReplacesTheFileALinkFinallyLeadsTo)
         fs::remove_all (base);
         fs::create_directories (base);
         c.prepare (base);
+        // What this machine does not let the test make.
+        if (c.written == nullptr && ! fs::exists (fs::symlink_status (base / "file")))
+            continue;
         const auto linkBefore =
             fs::is_symlink (fs::symlink_status (base / "file")) ? fs::read_symlink (base / "file") : fs::path();
+        const auto before = FileContents::ofFolder (base);
+        std::error_code noType;
+        const auto typeBefore = fs::status (base / "file", noType).type();
 
         const std::string text = "new text";
-        const auto error =
-            WholeFileWriter::replace (base / "file", text.data(), text.size(), WholeFileWriter::Flush::toDisk);
+        const auto error = WholeFileWriter::replace (base / "file", text.data(), text.size());
 
         if (c.written == nullptr)
         {
             EXPECT_TRUE (error);
+            EXPECT_EQ (fs::status (base / "file", noType).type(), typeBefore);
+            EXPECT_EQ (FileContents::ofFolder (base), before);
         }
         else
         {
@@ -124,5 +158,71 @@ TEST (WholeFileWriter, ReplacesTheFileALinkFinallyLeadsTo)
         }
         EXPECT_TRUE (temporaryFilesIn (base).empty()) << temporaryFilesIn (base).front();
     }
+    fs::remove_all (base);
+}
+
+// Nothing is ever replaced by a move: not a file, not a folder, however empty.
+TEST (WholeFileWriter, MovesWithoutReplacingAnything)
+{
+    const auto base = fs::temp_directory_path() / ("kiv-move-" + std::to_string (::getpid()));
+    const std::pair<const char*, std::function<void (const fs::path&)>> targets[] = {
+        { "nothing", [] (const fs::path&) {} },
+        { "an empty folder", [] (const fs::path& to) { fs::create_directory (to); } },
+        { "a file", [] (const fs::path& to) { writeText (to, "mine"); } },
+    };
+    for (const bool folder : { false, true })
+        for (const auto& [kind, prepare] : targets)
+        {
+            SCOPED_TRACE (std::string (folder ? "a folder onto " : "a file onto ") + kind);
+            fs::remove_all (base);
+            fs::create_directories (base);
+            if (folder)
+                writeText (base / "from/inside", "moved");
+            else
+                writeText (base / "from", "moved");
+            prepare (base / "to");
+            const auto before = FileContents::ofFolder (base);
+            const bool free = before.count ("to") == 0;
+
+            const auto error = WholeFileWriter::moveWithoutReplacing (base / "from", base / "to");
+            if (free)
+            {
+                EXPECT_FALSE (error) << error.message();
+                EXPECT_EQ (FileContents::of (folder ? base / "to/inside" : base / "to"), "moved");
+            }
+            else
+            {
+                EXPECT_EQ (error, std::errc::file_exists);
+                EXPECT_EQ (FileContents::ofFolder (base), before);
+            }
+        }
+    fs::remove_all (base);
+}
+
+// Of the writer's own names, only what nobody holds any more goes: a file
+// that a living writer holds stays, and so does everything of other names or
+// other kinds.
+TEST (WholeFileWriter, RemovesOnlyAbandonedTemporaryFiles)
+{
+    const auto base = fs::temp_directory_path() / ("kiv-abandoned-" + std::to_string (::getpid()));
+    fs::remove_all (base);
+    for (const char* name : { ".kiv-0badc0de.tmp", ".kiv-5ca1ab1e.tmp", ".kiv-notes.tmp", ".kiv-0badc0de.tmp.txt",
+                              "KIV-Sorvik_temp1a2b3c4d.xml", ".kiv-00c0ffee.tmp/inside" })
+        writeText (base / name, "kept");
+    fs::create_symlink (base / "KIV-Sorvik_temp1a2b3c4d.xml", base / ".kiv-0000beef.tmp");
+    const int writing = ::open ((base / ".kiv-5ca1ab1e.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ (::flock (writing, LOCK_EX), 0);
+
+    WholeFileWriter::removeAbandonedTemporaryFiles (base);
+    ::close (writing);
+
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : FileContents::ofFolder (base))
+        left.push_back (name);
+    const std::vector<std::string> expected { ".kiv-0000beef.tmp",          ".kiv-00c0ffee.tmp",
+                                              ".kiv-00c0ffee.tmp/inside",   ".kiv-0badc0de.tmp.txt",
+                                              ".kiv-5ca1ab1e.tmp",          ".kiv-notes.tmp",
+                                              "KIV-Sorvik_temp1a2b3c4d.xml" };
+    EXPECT_EQ (left, expected);
     fs::remove_all (base);
 }

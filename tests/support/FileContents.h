@@ -11,6 +11,7 @@ struct FileContents
     static std::string of (const std::filesystem::path& file);
 
     // Everything below a folder, by path relative to it: a file's bytes, or
-    // "folder" for a folder. Links are not followed.
+    // "folder" for anything else (a folder, a FIFO, a link to no file).
+    // Links to folders are not followed.
     static std::map<std::string, std::string> ofFolder (const std::filesystem::path& folder);
 };

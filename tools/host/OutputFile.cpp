@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -30,13 +29,12 @@ int writeThrough (const fs::path& path, const juce::MemoryBlock& bytes)
 bool OutputFile::write (const juce::File& file, const juce::MemoryBlock& bytes, juce::String& error)
 {
     const fs::path path (file.getFullPathName().toStdString());
-    struct stat status = {};
-    int problem = 0;
-    if (::stat (path.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
-        problem = writeThrough (path, bytes);
-    else
-        problem =
-            WholeFileWriter::replace (path, bytes.getData(), bytes.getSize(), WholeFileWriter::Flush::toDisk).value();
+    WholeFileWriter::Target target;
+    int problem = WholeFileWriter::whatStandsAt (path, target).value();
+    if (problem == 0 && target.kind == WholeFileWriter::Kind::other)
+        problem = writeThrough (target.path, bytes);
+    else if (problem == 0)
+        problem = WholeFileWriter::replace (path, bytes.getData(), bytes.getSize()).value();
 
     if (problem == 0)
         return true;

@@ -94,6 +94,13 @@ bool SpawnedProcess::hasEnded()
     return ended;
 }
 
+void SpawnedProcess::sendSignal (int signal)
+{
+    // An ended program's number may already be another's.
+    if (! ended)
+        kill (child, signal);
+}
+
 int SpawnedProcess::stop (int milliseconds)
 {
     if (hasEnded())

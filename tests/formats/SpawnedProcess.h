@@ -28,6 +28,9 @@ public:
 
     bool hasEnded();
 
+    // Sends the program a signal, such as SIGKILL, SIGSTOP or SIGCONT; nothing once it has ended.
+    void sendSignal (int signal);
+
     // Asks the program to end (SIGTERM) and waits; after the given time it is killed.
     int stop (int milliseconds = 10000);
 

@@ -1,9 +1,9 @@
 // The built plug-in's settings and preset folder when the world is unkind,
 // through kiv-host: a settings lock that another process keeps, first starts
 // at once with a lock file that cannot be opened, HOMEs that no path reaches
-// or that go through a link and "..", a settings file cut short or kept
-// elsewhere through a link, and a folder of the user's own chosen as the
-// preset location.
+// or that go through a link and "..", a settings file cut short or a link to
+// a file, FIFO or folder elsewhere, a folder of the user's own chosen as the
+// preset location, and exports killed or raced by the user's own folder.
 #include "BuiltFormat.h"
 #include "DocumentFiles.h"
 #include "FileContents.h"
@@ -14,13 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +98,61 @@ std::string settingsValue (const fs::path& file, const char* key)
     return {};
 }
 
+// The export staging folders beside the preset folder, of this version's
+// names and an earlier version's.
+std::vector<std::string> stagingFoldersBeside (const fs::path& presets)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator (presets.parent_path()))
+        if (entry.path().filename().string().rfind (".presets.export", 0) == 0)
+            names.push_back (entry.path().filename().string());
+    return names;
+}
+
+// Starts a render into a home whose preset folder's parent exists but not the
+// folder, and returns it as soon as the export's staging folder appears: the
+// export is writing into it then, or, when the test was slower than the
+// export, has put it in place already.
+std::unique_ptr<SpawnedProcess> renderUntilItStages (const fs::path& home, const fs::path& logs)
+{
+    const auto watched = presetFolder (home).parent_path();
+    const int watch = ::inotify_init1 (IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch (watch, watched.c_str(), IN_CREATE | IN_ONLYDIR) < 0)
+    {
+        ::close (watch);
+        throw std::runtime_error ("cannot watch " + watched.string());
+    }
+    auto rendering = std::make_unique<SpawnedProcess> (render (KIV_VST3_BUNDLE, logs / "out.wav"), home,
+                                                       logs / "out.txt", logs / "err.txt");
+    for (bool staged = false; ! staged;)
+    {
+        // Looked at before the events, so that all the render did before it ended is read.
+        const bool ended = rendering->hasEnded();
+        pollfd waiting { watch, POLLIN, 0 };
+        // The timeout only says how often the render's end is looked at.
+        if (::poll (&waiting, 1, ended ? 0 : 100) <= 0)
+        {
+            if (ended)
+            {
+                ADD_FAILURE() << "the render ended without a staging folder";
+                break;
+            }
+            continue;
+        }
+        alignas (inotify_event) char events[4096];
+        const auto length = ::read (watch, events, sizeof (events));
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+            if ((event->mask & IN_ISDIR) != 0 && event->len > 0 &&
+                std::string (event->name).rfind (".presets.export-", 0) == 0)
+                staged = true;
+            at += (ssize_t) (sizeof (inotify_event) + event->len);
+        }
+    }
+    ::close (watch);
+    return rendering;
+}
 } // namespace
 
 // Another process keeps the settings lock, as a stopped host or an older
@@ -125,33 +186,54 @@ TEST (Storage, RendersWhileAnotherProcessKeepsTheSettingsLock)
 }
 
 // Several hosts, or one host's formats side by side, starting for the first
-// time at once, with a lock file that cannot be opened (here a folder in its
-// place): one complete bank is put in place, and nothing half-written stays.
+// time at once, with a lock file that cannot be opened: a folder in its place,
+// or a link to a file of the user's, whose bytes a lock file's count would
+// overwrite. One complete bank is put in place, nothing half-written stays,
+// and what the user made is as it was.
 TEST (Storage, FirstStartsAtOnceLeaveACompleteBank)
 {
     const auto formats = BuiltFormat::all();
-    for (int round = 0; round < 2; ++round)
-    {
-        const TemporaryFolder folder;
-        const auto home = folder / "home";
-        fs::create_directories (settingsFolder (home) / ".KIV-Sorvik.xml.lock");
-
-        std::vector<std::unique_ptr<SpawnedProcess>> starts;
-        for (int i = 0; i < 4; ++i)
+    const std::pair<const char*, std::function<void (const fs::path& home, const fs::path& lock)>> lockFiles[] = {
+        { "a folder", [] (const fs::path&, const fs::path& lock) { fs::create_directories (lock); } },
+        { "a link to the user's diary",
+          [] (const fs::path& home, const fs::path& lock)
+          {
+              writeFile (home / "diary.txt", "Dear diary, the new synthesizer sounds like a choir of bees.\n");
+              fs::create_directories (lock.parent_path());
+              fs::create_symlink ("../../diary.txt", lock);
+          } },
+    };
+    for (const auto& [kind, makeLockFile] : lockFiles)
+        for (int round = 0; round < 2; ++round)
         {
-            const auto logs = folder / ("start" + std::to_string (i));
-            fs::create_directory (logs);
-            starts.push_back (
-                std::make_unique<SpawnedProcess> (render (formats[(size_t) i % formats.size()].path, logs / "out.wav"),
-                                                  home, logs / "out.txt", logs / "err.txt"));
-        }
-        for (auto& start : starts)
-            EXPECT_EQ (start->wait(), 0);
+            SCOPED_TRACE (std::string (kind) + ", round " + std::to_string (round));
+            const TemporaryFolder folder;
+            const auto home = folder / "home";
+            const auto lock = settingsFolder (home) / ".KIV-Sorvik.xml.lock";
+            makeLockFile (home, lock);
+            const auto lockType = fs::symlink_status (lock).type();
+            const auto made = FileContents::ofFolder (home);
 
-        EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank()) << "round " << round;
-        for (const auto& entry : fs::directory_iterator (presetFolder (home).parent_path()))
-            EXPECT_EQ (entry.path().filename(), "presets") << "round " << round;
-    }
+            std::vector<std::unique_ptr<SpawnedProcess>> starts;
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto logs = folder / ("start" + std::to_string (i));
+                fs::create_directory (logs);
+                starts.push_back (std::make_unique<SpawnedProcess> (
+                    render (formats[(size_t) i % formats.size()].path, logs / "out.wav"), home, logs / "out.txt",
+                    logs / "err.txt"));
+            }
+            for (auto& start : starts)
+                EXPECT_EQ (start->wait(), 0);
+
+            EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+            for (const auto& entry : fs::directory_iterator (presetFolder (home).parent_path()))
+                EXPECT_EQ (entry.path().filename(), "presets");
+            EXPECT_EQ (fs::symlink_status (lock).type(), lockType);
+            const auto after = FileContents::ofFolder (home);
+            for (const auto& [name, bytes] : made)
+                EXPECT_TRUE (after.count (name) == 1 && after.at (name) == bytes) << name;
+        }
 }
 
 // A relative HOME, with the plug-in in the working folder, and a HOME that is
@@ -190,31 +272,67 @@ TEST (Storage, HomeNoPathReachesGetsNothingWritten)
 
 // The editor's scale changed by dragging its corner, with a settings file
 // that the framework cannot read (cut short after complete elements, as a
-// full disk leaves it) and with one that is a link into another folder, as
-// dotfile managers leave it: the first is kept byte for byte beside it, the
-// link stays a link and the file it leads to holds the new scale with its
-// permissions.
-TEST (Storage, ScaleChangeKeepsACutShortOrLinkedSettingsFile)
+// full disk leaves it), and with one that is a link into another folder, as
+// dotfile managers leave it, to a file, a FIFO or a folder of the user's. The
+// cut-short file is kept byte for byte beside it; the link stays a link, and
+// a file it leads to holds the new scale with its permissions, while a FIFO
+// or folder is left as it is and the scale stays in memory. A save removes the
+// temporary file a killed save left where the settings file is written, and
+// nothing else: user files named like the framework's temporary files stay.
+TEST (Storage, ScaleChangeKeepsWhateverTheSettingsPathLeadsTo)
 {
     const std::string cutShort = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
                                  "  <VALUE name=\"midiprogramchangedisabled\" val=\"true\"/>\n";
-    for (const bool linked : { false, true })
+    const std::map<std::string, std::string> usersFiles {
+        { "KIV-Sorvik_template.xml", "<PROPERTIES><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>" },
+        { "KIV-Sorvik_temp notes.xml", "1.25 suits the laptop\n" },
+    };
+    struct Case
     {
-        SCOPED_TRACE (linked ? "linked" : "cut short");
+        const char* name;
+        // Makes what the settings file links to; none for the cut-short file in its place.
+        std::function<void (const fs::path& dotfile)> makeLinked;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "cut short", nullptr, true },
+        { "a link to a file",
+          [] (const fs::path& dotfile)
+          {
+              writeFile (dotfile, "<PROPERTIES><VALUE name=\"scale\" val=\"1\"/></PROPERTIES>");
+              fs::permissions (dotfile, fs::perms (0600));
+          },
+          true },
+        { "a link to a FIFO", [] (const fs::path& dotfile) { ASSERT_EQ (::mkfifo (dotfile.c_str(), 0600), 0); },
+          false },
+        { "a link to a folder", [] (const fs::path& dotfile) { writeFile (dotfile / "notes.txt", "Mine\n"); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         const TemporaryFolder folder;
         const auto home = folder / "home";
-        const auto dotfile = home / "dotfiles" / "KIV-Sorvik.xml";
-        if (linked)
+        const auto dotfiles = home / "dotfiles";
+        const auto dotfile = dotfiles / "KIV-Sorvik.xml";
+        const fs::path link = "../../dotfiles/KIV-Sorvik.xml";
+        fs::create_directories (settingsFolder (home));
+        fs::create_directories (dotfiles);
+        if (c.makeLinked)
         {
-            writeFile (dotfile, "<PROPERTIES><VALUE name=\"scale\" val=\"1\"/></PROPERTIES>");
-            fs::permissions (dotfile, fs::perms (0600));
-            fs::create_directories (settingsFolder (home));
-            fs::create_symlink ("../../dotfiles/KIV-Sorvik.xml", settingsFile (home));
+            c.makeLinked (dotfile);
+            fs::create_symlink (link, settingsFile (home));
         }
         else
         {
             writeFile (settingsFile (home), cutShort);
         }
+        for (const auto& [name, bytes] : usersFiles)
+            writeFile (settingsFolder (home) / name, bytes);
+        // As a save killed before its file took the settings file's place leaves it.
+        const auto abandoned = (c.makeLinked ? dotfiles : settingsFolder (home)) / ".kiv-0badc0de.tmp";
+        writeFile (abandoned, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPER");
+        const auto linkedBefore = FileContents::ofFolder (dotfiles);
+        const auto linkedStatus = fs::symlink_status (dotfile);
 
         // 199 pixels wider: a scale of 1.25.
         const std::vector<std::string> arguments {
@@ -223,16 +341,35 @@ TEST (Storage, ScaleChangeKeepsACutShortOrLinkedSettingsFile)
         };
         EXPECT_EQ (run (arguments, home, folder.path()), 0) << FileContents::of (folder / "err.txt");
 
-        EXPECT_EQ (settingsValue (settingsFile (home), "scale"), "1.25");
-        if (linked)
+        for (const auto& [name, bytes] : usersFiles)
+            EXPECT_EQ (FileContents::of (settingsFolder (home) / name), bytes) << name;
+        EXPECT_EQ (fs::exists (abandoned), ! c.saved);
+        std::set<std::string> setAside;
+        for (const auto& entry : everythingIn (home))
+            if (entry.find (".unreadable") != std::string::npos)
+                setAside.insert (entry);
+        EXPECT_EQ (setAside, c.makeLinked
+                                 ? std::set<std::string>()
+                                 : std::set<std::string> { ".config/QuillonSoundWorks/KIV-Sorvik.xml.unreadable" });
+        if (c.makeLinked)
         {
             EXPECT_TRUE (fs::is_symlink (settingsFile (home)));
-            EXPECT_EQ (settingsValue (dotfile, "scale"), "1.25");
-            EXPECT_EQ (fs::status (dotfile).permissions(), fs::perms (0600));
+            EXPECT_EQ (fs::read_symlink (settingsFile (home)), link);
+            EXPECT_EQ (fs::symlink_status (dotfile).type(), linkedStatus.type());
+            EXPECT_EQ (fs::symlink_status (dotfile).permissions(), linkedStatus.permissions());
         }
         else
         {
             EXPECT_EQ (FileContents::of (settingsFolder (home) / "KIV-Sorvik.xml.unreadable"), cutShort);
+        }
+        // Never read from a FIFO: nothing would write to it.
+        if (c.saved)
+        {
+            EXPECT_EQ (settingsValue (settingsFile (home), "scale"), "1.25");
+        }
+        else
+        {
+            EXPECT_EQ (FileContents::ofFolder (dotfiles), linkedBefore);
         }
     }
 }
@@ -271,4 +408,78 @@ TEST (Storage, HomeThroughALinkAndDotDotIsWhereTheSystemTakesIt)
     EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), folder / "link" / ".." / "home", folder.path()), 0);
     EXPECT_EQ (readablePresets (presetFolder (folder / "elsewhere" / "home")), programsOfTheBank());
     EXPECT_FALSE (fs::exists (folder / "home"));
+}
+
+// An export cut short the moment its staging folder appears. Killed, it
+// leaves that folder behind, which the next start removes before it exports
+// the whole bank. Stopped while the user makes the preset folder, its bank
+// does not take that folder's place, however empty, and its staging folder
+// goes. An export takes some tens of milliseconds and may be done before the
+// test acts; it is then tried again in a new home.
+TEST (Storage, AnExportCutShortLeavesNothingAndReplacesNoFolder)
+{
+    struct Case
+    {
+        const char* name;
+        // Acts on the exporting render and checks what follows; false when the bank was in place first.
+        std::function<bool (SpawnedProcess& exporting, const fs::path& home, const fs::path& logs)> cutShort;
+    };
+    const Case cases[] = {
+        { "killed",
+          [] (SpawnedProcess& exporting, const fs::path& home, const fs::path& logs)
+          {
+              exporting.sendSignal (SIGKILL);
+              exporting.wait();
+              if (fs::exists (presetFolder (home)))
+                  return false;
+              EXPECT_FALSE (stagingFoldersBeside (presetFolder (home)).empty()) << "nothing left to remove";
+
+              EXPECT_EQ (run (render (KIV_VST3_BUNDLE, logs / "out.wav"), home, logs), 0);
+              EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+              return true;
+          } },
+        { "the preset folder made meanwhile",
+          [] (SpawnedProcess& exporting, const fs::path& home, const fs::path&)
+          {
+              const auto presets = presetFolder (home);
+              exporting.sendSignal (SIGSTOP);
+              const bool made = ::mkdir (presets.c_str(), 0700) == 0;
+              const int error = errno;
+              struct stat before = {};
+              ::stat (presets.c_str(), &before);
+              exporting.sendSignal (SIGCONT);
+              EXPECT_EQ (exporting.wait(), 0);
+              if (! made)
+              {
+                  EXPECT_EQ (error, EEXIST);
+                  return false;
+              }
+
+              struct stat after = {};
+              EXPECT_EQ (::lstat (presets.c_str(), &after), 0);
+              EXPECT_TRUE (S_ISDIR (after.st_mode));
+              EXPECT_EQ (after.st_ino, before.st_ino);
+              EXPECT_EQ (after.st_mode & 07777, 0700u);
+              EXPECT_TRUE (fs::is_empty (presets));
+              return true;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        bool cutShort = false;
+        for (int attempt = 0; attempt < 10 && ! cutShort; ++attempt)
+        {
+            const TemporaryFolder folder;
+            const auto home = folder / "home";
+            fs::create_directories (presetFolder (home).parent_path());
+            const auto exporting = renderUntilItStages (home, folder.path());
+            cutShort = c.cutShort (*exporting, home, folder.path());
+            if (cutShort)
+            {
+                EXPECT_EQ (stagingFoldersBeside (presetFolder (home)), std::vector<std::string>());
+            }
+        }
+        EXPECT_TRUE (cutShort) << "every export was done before the test could act";
+    }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -54,11 +55,12 @@ bool DocumentFiles::readBounded (const juce::File& file, juce::MemoryBlock& data
     // device named like a document must not stall or flood the reader. What
     // cannot be looked at (a folder that may not be entered, a link to itself)
     // is unreadable.
+    std::string bytes;
     WholeFileWriter::Target target;
-    if (WholeFileWriter::whatStandsAt (pathOf (file), target) || target.kind != WholeFileWriter::Kind::regularFile)
+    if (WholeFileWriter::readRegular (pathOf (file), maxBytes, bytes, target))
         return false;
-    juce::FileInputStream stream (file);
-    return stream.openedOk() && (size_t) stream.readIntoMemoryBlock (data, (juce::int64) maxBytes + 1) <= maxBytes;
+    data.replaceAll (bytes.data(), bytes.size());
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> DocumentFiles::readDocumentFile (const juce::File& file)

@@ -37,12 +37,36 @@ juce::MemoryBlock text (const juce::StringPairArray& values, const juce::StringA
 }
 } // namespace
 
-bool SettingsDocument::isReadable (const juce::MemoryBlock& text)
+std::unique_ptr<juce::XmlElement> SettingsDocument::parse (const juce::MemoryBlock& text)
 {
     const auto* data = static_cast<const char*> (text.getData());
-    return DocumentCheck::isReadable (data, text.getSize(), maxEntries) &&
-           juce::parseXMLIfTagMatches (juce::String::createStringFromData (data, (int) text.getSize()), rootTag) !=
-               nullptr;
+    if (! DocumentCheck::isReadable (data, text.getSize(), maxEntries))
+        return {};
+    return juce::parseXMLIfTagMatches (juce::String::createStringFromData (data, (int) text.getSize()), rootTag);
+}
+
+bool SettingsDocument::isReadable (const juce::MemoryBlock& text)
+{
+    return parse (text) != nullptr;
+}
+
+bool SettingsDocument::read (const juce::MemoryBlock& text, juce::StringPairArray& values)
+{
+    const auto document = parse (text);
+    if (document == nullptr)
+        return false;
+    // An entry holds its value as an attribute, or as a document of its own.
+    for (const auto* entry : document->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = entry->getStringAttribute ("name");
+        if (name.isEmpty())
+            continue;
+        const auto* inner = entry->getFirstChildElement();
+        values.set (name, inner != nullptr
+                              ? inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                              : entry->getStringAttribute ("val"));
+    }
+    return true;
 }
 
 std::optional<juce::MemoryBlock> SettingsDocument::write (const juce::StringPairArray& values,

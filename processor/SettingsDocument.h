@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 
 // The settings file's text: the framework's properties document, which the
@@ -17,9 +18,16 @@ struct SettingsDocument
     // cut short after complete elements passes the check but not the parse.
     static bool isReadable (const juce::MemoryBlock& text);
 
+    // Reads the values over those the set holds, as the framework reads its
+    // properties document; false, reading nothing, when the text is unreadable.
+    static bool read (const juce::MemoryBlock& text, juce::StringPairArray& values);
+
     // The values as the framework writes them. When entries of others (which
     // may hold anything) would make the text unreadable, only the own keys
     // are written; nothing when even those would be.
     static std::optional<juce::MemoryBlock> write (const juce::StringPairArray& values,
                                                    const juce::StringArray& ownKeys);
+
+private:
+    static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& text);
 };

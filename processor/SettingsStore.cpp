@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "DecimalText.h"
+#include "DocumentCheck.h"
 #include "DocumentFiles.h"
 #include "FactoryBankExport.h"
 #include "SettingsDocument.h"
@@ -8,6 +9,7 @@
 #include "WholeFileWriter.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,16 +18,19 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 namespace fs = std::filesystem;
 
-// A path from the environment that a path string carries as it is.
+// A path from the environment that a path string carries as it is, and the
+// system takes: no longer than it reads a path.
 bool isAbsoluteText (const char* path)
 {
-    return path != nullptr && path[0] == '/' && juce::CharPointer_UTF8::isValidString (path, (int) std::strlen (path));
+    return path != nullptr && path[0] == '/' && std::strlen (path) < PATH_MAX &&
+           juce::CharPointer_UTF8::isValidString (path, (int) std::strlen (path));
 }
 
 // The folder an absolute path reaches as the system follows it: links are
@@ -114,28 +119,24 @@ SettingsStore::SettingsStore()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.ignoreCaseOfKeyNames = true;
     options.osxLibrarySubFolder = "Application Support";
-    // The store writes the file itself, so that a link stays a link, the file
-    // keeps its permissions and nothing is written that could not be read.
+    // The store reads and writes the file itself, so that a link stays a
+    // link, the file keeps its permissions, nothing but a regular file is
+    // read and nothing is written that could not be read.
     options.doNotSave = true;
     options.millisecondsBeforeSaving = -1;
+    values = std::make_unique<juce::PropertiesFile> (juce::File(), options);
 
     if (options.folderName.isNotEmpty())
     {
-        properties.setStorageParameters (options);
         fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
         bool usable = false;
         {
             const SettingsFileLock::Holder hold (*fileLock);
-            usable = settingsFileUsable();
-            if (usable)
-                userSettings();
+            const juce::ScopedLock valuesLock (values->getLock());
+            usable = readSettingsFile (values->getAllProperties());
         }
         if (! usable)
             fileLock.reset();
-    }
-    if (fileLock == nullptr)
-    {
-        inMemory = std::make_unique<juce::PropertiesFile> (juce::File(), options);
     }
     midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
 }
@@ -146,71 +147,80 @@ SettingsStore::~SettingsStore()
     if (fileLock != nullptr && unsavedChanges)
     {
         const SettingsFileLock::Holder hold (*fileLock);
-        if (settingsFileUsable())
+        juce::StringPairArray unused;
+        if (readSettingsFile (unused))
             writeSettingsFile();
     }
 }
 
-juce::PropertiesFile& SettingsStore::userSettings()
-{
-    return inMemory != nullptr ? *inMemory : *properties.getUserSettings();
-}
-
 juce::File SettingsStore::getSettingsFile()
 {
-    return userSettings().getFile();
+    return fileLock != nullptr ? options.getDefaultFile() : juce::File();
 }
 
-bool SettingsStore::settingsFileUsable()
+bool SettingsStore::readSettingsFile (juce::StringPairArray& read)
 {
     // A file the framework's reader would not take (damaged, cut short, or
     // one that would stall it) is kept as it is under another name before
     // anything is written in its place, and the settings start from their
     // defaults. Of a link, the file it leads to is set aside; the link stays.
-    // Anything but a regular file there is none of the store's business.
-    WholeFileWriter::Target target;
-    if (WholeFileWriter::whatStandsAt (DocumentFiles::pathOf (options.getDefaultFile()), target) ||
-        target.kind == WholeFileWriter::Kind::other)
-        return false;
-    if (target.kind == WholeFileWriter::Kind::nothing)
-        return true;
-
-    juce::MemoryBlock data;
-    if (DocumentFiles::readBounded (options.getDefaultFile(), data) && SettingsDocument::isReadable (data))
-        return true;
-    // The new file takes the permissions of the one it replaces: it names the user's folders.
-    permissionsOfNewFile = target.mode & 0777;
-    return UnreadableCopies::setAside (target.path);
+    // Anything but a regular file there, and a file that cannot be opened or
+    // read now, is none of the store's business.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        std::string bytes;
+        WholeFileWriter::Target target;
+        const auto error = WholeFileWriter::readRegular (DocumentFiles::pathOf (options.getDefaultFile()),
+                                                         DocumentCheck::maxBytes, bytes, target);
+        if (error == std::errc::no_such_file_or_directory)
+            return true;
+        if (error && error != std::errc::file_too_large)
+            return false;
+        if (! error && SettingsDocument::read (juce::MemoryBlock (bytes.data(), bytes.size()), read))
+            return true;
+        // False when another file has come in its place since: that one is read.
+        if (UnreadableCopies::setAside (target))
+            return true;
+    }
+    return false;
 }
 
 bool SettingsStore::writeSettingsFile()
 {
-    auto& settings = userSettings();
-    const juce::ScopedLock valuesLock (settings.getLock());
-    const auto text = SettingsDocument::write (settings.getAllProperties(),
+    const juce::ScopedLock valuesLock (values->getLock());
+    const auto text = SettingsDocument::write (values->getAllProperties(),
                                                { midiProgramChangeDisabledKey, presetDirectoryKey, scaleKey });
-    const auto file = getSettingsFile();
-    return text && file.getParentDirectory().createDirectory() &&
-           ! WholeFileWriter::replace (DocumentFiles::pathOf (file), text->getData(), text->getSize(),
-                                       permissionsOfNewFile);
+    const auto file = DocumentFiles::pathOf (getSettingsFile());
+    WholeFileWriter::Target target;
+    if (! text || WholeFileWriter::whatStandsAt (file, target) ||
+        ! getSettingsFile().getParentDirectory().createDirectory())
+        return false;
+    // A new file in place of one set aside takes its permissions, as it names
+    // the user's folders; the store must be able to read and write it.
+    std::optional<mode_t> permissions;
+    if (target.kind == WholeFileWriter::Kind::nothing)
+        if (const auto setAside = UnreadableCopies::permissionsOfNewest (target.path))
+            permissions = *setAside | S_IRUSR | S_IWUSR;
+    return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 {
-    auto& settings = userSettings();
     if (fileLock == nullptr)
     {
-        settings.setValue (key, value);
+        values->setValue (key, value);
         return;
     }
 
     const SettingsFileLock::Holder hold (*fileLock);
-    // A damaged file that cannot be set aside, or anything but a regular
-    // file, is neither read nor replaced.
-    const bool usable = settingsFileUsable();
-    if (usable)
-        settings.reload();
-    settings.setValue (key, value);
+    // What others saved since is taken in first, so that no change undoes theirs.
+    juce::StringPairArray read;
+    const bool usable = readSettingsFile (read);
+    {
+        const juce::ScopedLock valuesLock (values->getLock());
+        values->getAllProperties().addArray (read);
+    }
+    values->setValue (key, value);
     unsavedChanges = ! (usable && writeSettingsFile());
     if (! unsavedChanges)
         removeAbandonedTemporaryFiles();
@@ -226,10 +236,9 @@ void SettingsStore::removeAbandonedTemporaryFiles()
 
 bool SettingsStore::loadMidiProgramChangeDisabled()
 {
-    auto& settings = userSettings();
-    if (! settings.containsKey (midiProgramChangeDisabledKey))
+    if (! values->containsKey (midiProgramChangeDisabledKey))
         return false;
-    return settings.getValue (midiProgramChangeDisabledKey).equalsIgnoreCase ("true");
+    return values->getValue (midiProgramChangeDisabledKey).equalsIgnoreCase ("true");
 }
 
 void SettingsStore::setMidiProgramChangeDisabled (bool disabled)
@@ -245,8 +254,7 @@ void SettingsStore::setEditorScale (float scale)
 
 double SettingsStore::getEditorScale()
 {
-    auto& settings = userSettings();
-    return settings.containsKey (scaleKey) ? DecimalText::read (settings.getValue (scaleKey)) : 1.0;
+    return values->containsKey (scaleKey) ? DecimalText::read (values->getValue (scaleKey)) : 1.0;
 }
 
 juce::File SettingsStore::besidePluginFolder() const
@@ -265,7 +273,7 @@ juce::String SettingsStore::getPresetDirectory()
         return withTrailingSeparator (besidePlugin.getFullPathName());
 
     // Only an absolute path names a folder; anything else is not ours to resolve.
-    const auto chosen = userSettings().getValue (presetDirectoryKey);
+    const auto chosen = values->getValue (presetDirectoryKey);
     if (juce::File::isAbsolutePath (chosen) && juce::File (chosen).isDirectory())
         return appendPresetsFolder (withTrailingSeparator (chosen));
 

@@ -6,9 +6,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
-
-#include <sys/types.h>
 
 // Per-user preferences kept in one properties file shared by every instance:
 // whether MIDI program changes are ignored, the chosen preset folder and the
@@ -65,16 +62,16 @@ public:
     juce::File getSettingsFile();
 
 private:
-    juce::PropertiesFile& userSettings();
     juce::File besidePluginFolder() const;
     // The preset folder when the factory bank may be written into it: not
     // the folder beside the plug-in; none when there is no preset folder.
     juce::File factoryPresetFolder();
-    // Whether the settings file may be read and written: nothing is there
-    // yet, or a regular file that can be read. One that cannot be read is
-    // first kept under a name of its own beside it. False when it stays where
-    // it is, and when the path leads to anything but a regular file.
-    bool settingsFileUsable();
+    // Reads the settings file's values over those of the set. True when the
+    // file may be written: nothing is there yet, or a regular file that was
+    // read, or one that was damaged and is now kept under a name of its own
+    // beside it. False when the path leads to anything but a regular file, or
+    // one that cannot be opened or read now, or could not be set aside.
+    bool readSettingsFile (juce::StringPairArray& read);
     // The values as they are now; false when the file could not be written.
     bool writeSettingsFile();
     // Several instances and processes share the file: each change rereads it,
@@ -84,13 +81,11 @@ private:
     void removeAbandonedTemporaryFiles();
 
     juce::PropertiesFile::Options options;
+    // None when the settings live in memory.
     std::unique_ptr<SettingsFileLock> fileLock;
-    juce::ApplicationProperties properties;
-    // The preferences when no settings file can be named.
-    std::unique_ptr<juce::PropertiesFile> inMemory;
+    // The preferences; they never read or write a file by themselves.
+    std::unique_ptr<juce::PropertiesFile> values;
     bool unsavedChanges = false;
-    // Those of the last file set aside, for the one written in its place.
-    std::optional<mode_t> permissionsOfNewFile;
     std::atomic<bool> midiProgramChangeDisabled { false };
 };
 

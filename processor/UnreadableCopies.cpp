@@ -3,6 +3,7 @@
 #include "WholeFileWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -81,20 +82,16 @@ void removeOldest (const fs::path& file)
 }
 } // namespace
 
-bool UnreadableCopies::setAside (const fs::path& path)
+bool UnreadableCopies::setAside (const WholeFileWriter::Target& read)
 {
-    WholeFileWriter::Target target;
-    if (WholeFileWriter::whatStandsAt (path, target) || target.kind == WholeFileWriter::Kind::other)
-        return false;
-    if (target.kind == WholeFileWriter::Kind::nothing)
-        return true;
-
-    const auto& file = target.path;
+    const auto& file = read.path;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        // Whatever came in its place since it was looked at stays too.
+        // Only the file that was read: whatever came in its place since stays.
         struct stat status = {};
-        if (::lstat (file.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
+        if (::lstat (file.c_str(), &status) != 0)
+            return errno == ENOENT;
+        if (! S_ISREG (status.st_mode) || status.st_dev != read.device || status.st_ino != read.inode)
             return false;
         const auto copies = copiesOf (file);
         const auto number = copies.empty() ? 1 : copies.back().number + 1;
@@ -109,4 +106,13 @@ bool UnreadableCopies::setAside (const fs::path& path)
         return true;
     }
     return false;
+}
+
+std::optional<mode_t> UnreadableCopies::permissionsOfNewest (const fs::path& file)
+{
+    const auto copies = copiesOf (file);
+    struct stat status = {};
+    if (copies.empty() || ::lstat (copies.back().path.c_str(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return std::nullopt;
+    return status.st_mode & 0777;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "WholeFileWriter.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+
+#include <sys/types.h>
 
 // Keeps files that the plug-in cannot read beside them, as they were found,
 // under numbered names ("name.unreadable", "name.unreadable-2", ...), so that
@@ -14,11 +19,13 @@ struct UnreadableCopies
     // copies together would hold more than this.
     static constexpr std::uintmax_t maxBytes = 16 * 1024 * 1024;
 
-    // Moves the regular file that the path finally names (the link stays) to
-    // the next copy's name beside it, then lets the oldest copies go. True
-    // when the file is out of the way: moved, or already gone (another
-    // instance set it aside first). False when it stays where it is: it could
-    // not be moved, or the path leads to anything but a regular file, which
-    // is left as it is.
-    static bool setAside (const std::filesystem::path& path);
+    // Moves the regular file that was read (of a link, the file it leads to;
+    // the link stays) to the next copy's name beside it, then lets the oldest
+    // copies go. True when the file is out of the way: moved, or already gone
+    // (another instance set it aside first). False when it stays where it is,
+    // and when something else has come in its place since it was read.
+    static bool setAside (const WholeFileWriter::Target& read);
+
+    // The permission bits of the copy set aside last, for a new file in its place.
+    static std::optional<mode_t> permissionsOfNewest (const std::filesystem::path& file);
 };

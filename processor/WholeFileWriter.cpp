@@ -133,12 +133,13 @@ std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& tar
         {
             if (errno != ENOENT)
                 return lastSystemError();
-            target = { resolved, Kind::nothing, 0 };
+            target = { resolved, Kind::nothing, 0, 0, 0 };
             return {};
         }
         if (! S_ISLNK (status.st_mode))
         {
-            target = { resolved, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status.st_mode };
+            target = { resolved, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status.st_mode,
+                       status.st_dev, status.st_ino };
             return {};
         }
 
@@ -148,6 +149,51 @@ std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& tar
         current = leadsTo.is_absolute() ? leadsTo : resolved.parent_path() / leadsTo;
     }
     return std::make_error_code (std::errc::too_many_symbolic_link_levels);
+}
+
+std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t maxBytes, std::string& bytes,
+                                              Target& target)
+{
+    if (const auto error = whatStandsAt (file, target))
+        return error;
+    if (target.kind == Kind::nothing)
+        return std::make_error_code (std::errc::no_such_file_or_directory);
+    if (target.kind == Kind::other)
+        return notARegularFile (target.mode);
+
+    // Not through a link that came in its place, and never waiting on a FIFO.
+    const int handle = ::open (target.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return lastSystemError();
+    std::error_code error;
+    struct stat status = {};
+    if (::fstat (handle, &status) != 0)
+        error = lastSystemError();
+    else if (! S_ISREG (status.st_mode))
+        error = notARegularFile (status.st_mode);
+    else
+        target = { target.path, Kind::regularFile, status.st_mode, status.st_dev, status.st_ino };
+
+    bytes.clear();
+    char buffer[1 << 16];
+    while (! error)
+    {
+        const auto count = ::read (handle, buffer, sizeof (buffer));
+        if (count == 0)
+            break;
+        if (count < 0)
+        {
+            if (errno != EINTR)
+                error = lastSystemError();
+            continue;
+        }
+        if (bytes.size() + (std::size_t) count > maxBytes)
+            error = std::make_error_code (std::errc::file_too_large);
+        else
+            bytes.append (buffer, (std::size_t) count);
+    }
+    ::close (handle);
+    return error;
 }
 
 std::error_code WholeFileWriter::replace (const fs::path& file, const void* data, std::size_t size,

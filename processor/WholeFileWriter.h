@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include <sys/types.h>
@@ -36,11 +37,21 @@ struct WholeFileWriter
         std::filesystem::path path;
         Kind kind = Kind::nothing;
         mode_t mode = 0; // the type and permission bits of what is there
+        dev_t device = 0;
+        ino_t inode = 0;
     };
 
     // An error when a folder on the way is missing or cannot be looked into,
     // or the links go round in a circle.
     static std::error_code whatStandsAt (const std::filesystem::path& file, Target& target);
+
+    // Reads the whole regular file that the path finally names through one
+    // opening, checked to be of that file, so that nothing else is read nor
+    // waited on; the target is what was read. no_such_file_or_directory when
+    // nothing is there, file_too_large when it holds more than maxBytes, and
+    // the system's error when it cannot be opened or read.
+    static std::error_code readRegular (const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes,
+                                        Target& target);
 
     // Replaces the regular file that the path finally names, or creates it
     // (with the given permission bits, else the usual ones), synced to the

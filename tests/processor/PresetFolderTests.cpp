@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -465,6 +468,10 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
         };
         const auto inside = contents();
         {
+            // One instance finds the file, another writes the new one.
+            SettingsStore finding;
+        }
+        {
             SettingsStore settings;
             EXPECT_EQ (settings.getEditorScale(), 1.0);
             EXPECT_FALSE (settings.isMidiProgramChangeDisabled());
@@ -489,6 +496,92 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
         }
     }
     song.deleteRecursively();
+}
+
+// A settings file its owner may not read (as users make one to keep a
+// program from changing it) may be a good one: it is left as it is however
+// often the settings change, and they live in memory. Root may read any
+// file, so the test gives up root rights.
+TEST_F (PresetFixture, SettingsFileThatCannotBeOpenedIsLeftAsItIs)
+{
+    uid_t user = geteuid();
+    gid_t group = getegid();
+    if (user == 0 && ! ForkedChild::findUnprivilegedUser (user, group))
+        GTEST_SKIP() << "run as root, with no unprivileged user to become";
+
+    // Outside the test's home, which an unprivileged user may not enter.
+    const auto otherHome =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kiv-unopenable", {});
+    const auto file = otherHome.getChildFile (".config/QuillonSoundWorks/KIV-Sorvik.xml");
+    writeBytes (file, "<PROPERTIES><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>");
+    for (auto entry = file; entry != otherHome.getParentDirectory(); entry = entry.getParentDirectory())
+        ASSERT_EQ (chown (entry.getFullPathName().toRawUTF8(), user, group), 0);
+    chmod (file.getFullPathName().toRawUTF8(), 0200);
+    const auto before = FileContents::ofFolder (pathOf (otherHome));
+
+    ForkedChild changing (
+        [&]
+        {
+            if (! ForkedChild::dropRootRights())
+                return 2;
+            setenv ("HOME", otherHome.getFullPathName().toRawUTF8(), 1);
+            SettingsStore settings;
+            for (int i = 0; i < 2 * UnreadableCopies::maxCopies; ++i)
+                settings.setEditorScale (1.5f);
+            return settings.getEditorScale() == 1.5 && settings.getSettingsFile() == juce::File() ? 0 : 3;
+        });
+    const auto outcome = changing.wait();
+
+    auto after = FileContents::ofFolder (pathOf (otherHome));
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ (after[name], bytes) << name;
+    EXPECT_EQ ((int) std::filesystem::status (pathOf (file)).permissions(), 0200);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*.unreadable*"),
+               0);
+    otherHome.deleteRecursively();
+    EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
+}
+
+// Another program keeps swapping the settings file with a FIFO: each start
+// reads the file, or finds the FIFO and keeps the settings in memory; none
+// waits on the FIFO, and neither is set aside.
+TEST_F (PresetFixture, SettingsFileSwappedWithAFifoIsNeitherWaitedOnNorSetAside)
+{
+    settingsFolder().createDirectory();
+    const auto fifo = settingsFolder().getChildFile ("swapped");
+    writeBytes (settingsFile(), "<PROPERTIES><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>");
+    ASSERT_EQ (mkfifo (pathOf (fifo).c_str(), 0644), 0);
+    const auto swap = [&]
+    {
+        return renameat2 (AT_FDCWD, pathOf (settingsFile()).c_str(), AT_FDCWD, pathOf (fifo).c_str(),
+                          RENAME_EXCHANGE) == 0;
+    };
+    if (! swap())
+        GTEST_SKIP() << "the file system cannot swap two names";
+
+    std::atomic<bool> starting { true };
+    std::thread swapping (
+        [&]
+        {
+            while (starting)
+                swap();
+        });
+    int fromTheFile = 0;
+    for (int start = 0; start < 300; ++start)
+    {
+        SettingsStore settings;
+        fromTheFile += settings.getEditorScale() == 2.0 ? 1 : 0;
+    }
+    starting = false;
+    swapping.join();
+
+    const auto kinds =
+        std::multiset<std::filesystem::file_type> { std::filesystem::symlink_status (pathOf (settingsFile())).type(),
+                                                    std::filesystem::symlink_status (pathOf (fifo)).type() };
+    EXPECT_EQ (kinds, (std::multiset<std::filesystem::file_type> { std::filesystem::file_type::regular,
+                                                                   std::filesystem::file_type::fifo }));
+    EXPECT_EQ (settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*.unreadable*"), 0);
+    EXPECT_GT (fromTheFile, 0);
 }
 
 // A file damaged over and over leaves a bounded number of copies, and no

@@ -77,7 +77,7 @@ bool lock (int handle)
 
 // The lock file, opened without following a link; -1 when anything but a
 // lock file of the store's own is there. The count is written into it, so a
-// file of other contents, or one with another name too, is never opened.
+// file of other contents, or one with another name too, is never used.
 int openLockFile (const juce::File& file)
 {
     const auto* path = file.getFullPathName().toRawUTF8();

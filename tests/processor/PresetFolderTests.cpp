@@ -184,6 +184,21 @@ juce::String valueInSettingsFile (const char* key)
     return {};
 }
 
+// The user that a test which must be refused runs as: its own, or when it
+// runs as root, one that root can become. False when there is none.
+bool userWhomPermissionsStop (uid_t& user, gid_t& group)
+{
+    user = geteuid();
+    group = getegid();
+    return user != 0 || ForkedChild::findUnprivilegedUser (user, group);
+}
+
+// A new folder outside the test's home, which an unprivileged user may not enter.
+juce::File folderOutsideTheHome (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, {});
+}
+
 } // namespace
 
 TEST_F (PresetFixture, SettingsFileAndKeys)
@@ -504,14 +519,11 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
 // file, so the test gives up root rights.
 TEST_F (PresetFixture, SettingsFileThatCannotBeOpenedIsLeftAsItIs)
 {
-    uid_t user = geteuid();
-    gid_t group = getegid();
-    if (user == 0 && ! ForkedChild::findUnprivilegedUser (user, group))
+    uid_t user = 0;
+    gid_t group = 0;
+    if (! userWhomPermissionsStop (user, group))
         GTEST_SKIP() << "run as root, with no unprivileged user to become";
-
-    // Outside the test's home, which an unprivileged user may not enter.
-    const auto otherHome =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kiv-unopenable", {});
+    const auto otherHome = folderOutsideTheHome ("kiv-unopenable");
     const auto file = otherHome.getChildFile (".config/QuillonSoundWorks/KIV-Sorvik.xml");
     writeBytes (file, "<PROPERTIES><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>");
     for (auto entry = file; entry != otherHome.getParentDirectory(); entry = entry.getParentDirectory())
@@ -818,14 +830,11 @@ TEST_F (PresetFixture, ExportStaysInsideThePresetFolder)
 // throws. Root may enter any folder, so the test gives up root rights.
 TEST_F (PresetFixture, UnreadableEntriesReadAsNothing)
 {
-    uid_t user = geteuid();
-    gid_t group = getegid();
-    if (user == 0 && ! ForkedChild::findUnprivilegedUser (user, group))
+    uid_t user = 0;
+    gid_t group = 0;
+    if (! userWhomPermissionsStop (user, group))
         GTEST_SKIP() << "run as root, with no unprivileged user to become";
-
-    // Outside the test's home, which an unprivileged user may not enter.
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kiv-unreadable", {});
+    const auto folder = folderOutsideTheHome ("kiv-unreadable");
     writePreset (folder.getChildFile ("Good.psorvikx"), "Good", 0.25f);
     writePreset (folder.getChildFile ("Locked/Inside.psorvikx"), "Inside", 0.5f);
     std::filesystem::create_symlink ("Self.psorvikx", pathOf (folder.getChildFile ("Self.psorvikx")));

@@ -28,8 +28,6 @@ public:
         explicit Holder (SettingsFileLock& owner);
         ~Holder();
 
-        bool holdsProcessLock() const { return handle >= 0; }
-
     private:
         const juce::ScopedLock threads;
         int handle = -1;

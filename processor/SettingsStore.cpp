@@ -143,7 +143,8 @@ SettingsStore::SettingsStore()
 
 SettingsStore::~SettingsStore()
 {
-    // A change that could not be saved when it was made is tried once more.
+    // A change that could not be saved when it was made is tried once more;
+    // the file is looked at, but its values would undo the change.
     if (fileLock != nullptr && unsavedChanges)
     {
         const SettingsFileLock::Holder hold (*fileLock);
@@ -201,7 +202,12 @@ bool SettingsStore::writeSettingsFile()
     if (target.kind == WholeFileWriter::Kind::nothing)
         if (const auto setAside = UnreadableCopies::permissionsOfNewest (target.path))
             permissions = *setAside | S_IRUSR | S_IWUSR;
-    return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
+    if (WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions))
+        return false;
+    // What saves killed before they were done left where the file is written:
+    // of a link, the folder of the file it leads to.
+    WholeFileWriter::removeAbandonedTemporaryFiles (target.path.parent_path());
+    return true;
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
@@ -222,16 +228,6 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     }
     values->setValue (key, value);
     unsavedChanges = ! (usable && writeSettingsFile());
-    if (! unsavedChanges)
-        removeAbandonedTemporaryFiles();
-}
-
-void SettingsStore::removeAbandonedTemporaryFiles()
-{
-    // Where the file is written: of a link, the folder of the file it leads to.
-    WholeFileWriter::Target target;
-    if (! WholeFileWriter::whatStandsAt (DocumentFiles::pathOf (getSettingsFile()), target))
-        WholeFileWriter::removeAbandonedTemporaryFiles (target.path.parent_path());
 }
 
 bool SettingsStore::loadMidiProgramChangeDisabled()

@@ -72,13 +72,12 @@ private:
     // beside it. False when the path leads to anything but a regular file, or
     // one that cannot be opened or read now, or could not be set aside.
     bool readSettingsFile (juce::StringPairArray& read);
-    // The values as they are now; false when the file could not be written.
+    // Writes the values as they are now, then clears what saves killed before
+    // they were done left; false when the file could not be written.
     bool writeSettingsFile();
     // Several instances and processes share the file: each change rereads it,
     // sets the key and saves it under the file's lock, so none undoes another's.
     void storeValue (const juce::String& key, const juce::var& value);
-    // What saves killed before they were done left beside the file.
-    void removeAbandonedTemporaryFiles();
 
     juce::PropertiesFile::Options options;
     // None when the settings live in memory.

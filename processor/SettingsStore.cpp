@@ -202,12 +202,7 @@ bool SettingsStore::writeSettingsFile()
     if (target.kind == WholeFileWriter::Kind::nothing)
         if (const auto setAside = UnreadableCopies::permissionsOfNewest (target.path))
             permissions = *setAside | S_IRUSR | S_IWUSR;
-    if (WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions))
-        return false;
-    // What saves killed before they were done left where the file is written:
-    // of a link, the folder of the file it leads to.
-    WholeFileWriter::removeAbandonedTemporaryFiles (target.path.parent_path());
-    return true;
+    return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)

@@ -72,8 +72,7 @@ private:
     // beside it. False when the path leads to anything but a regular file, or
     // one that cannot be opened or read now, or could not be set aside.
     bool readSettingsFile (juce::StringPairArray& read);
-    // Writes the values as they are now, then clears what saves killed before
-    // they were done left; false when the file could not be written.
+    // The values as they are now; false when the file could not be written.
     bool writeSettingsFile();
     // Several instances and processes share the file: each change rereads it,
     // sets the key and saves it under the file's lock, so none undoes another's.

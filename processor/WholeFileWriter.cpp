@@ -93,6 +93,20 @@ std::error_code takePlace (const fs::path& temporary, const fs::path& target)
         return lastSystemError();
     return {};
 }
+
+// What writes killed before they were done left in the folder.
+void removeAbandonedTemporaryFiles (const fs::path& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        if (isTemporaryName (it->path().filename().string()))
+        {
+            // Only files: a folder or a link of that name is none of the writer's.
+            std::error_code entryError;
+            if (it->symlink_status (entryError).type() == fs::file_type::regular)
+                WholeFileWriter::removeIfAbandoned (it->path());
+        }
+}
 } // namespace
 
 std::error_code WholeFileWriter::writeAll (int handle, const void* data, std::size_t size)
@@ -231,6 +245,8 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
         if (error)
             ::unlink (temporary.c_str());
         ::close (handle);
+        if (! error)
+            removeAbandonedTemporaryFiles (target.path.parent_path());
         return error;
     }
     // Names that others keep taking: not a file that is there already.
@@ -312,17 +328,4 @@ void WholeFileWriter::removeIfAbandoned (const fs::path& path)
             ::unlink (path.c_str());
     }
     ::close (handle);
-}
-
-void WholeFileWriter::removeAbandonedTemporaryFiles (const fs::path& folder)
-{
-    std::error_code error;
-    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
-        if (isTemporaryName (it->path().filename().string()))
-        {
-            // Only files: a folder or a link of that name is none of the writer's.
-            std::error_code entryError;
-            if (it->symlink_status (entryError).type() == fs::file_type::regular)
-                removeIfAbandoned (it->path());
-        }
 }

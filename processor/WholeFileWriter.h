@@ -55,8 +55,10 @@ struct WholeFileWriter
 
     // Replaces the regular file that the path finally names, or creates it
     // (with the given permission bits, else the usual ones), synced to the
-    // disk before it takes the old file's place. The system's error when it
-    // could not be written; anything but a regular file there is refused.
+    // disk before it takes the old file's place; then clears the temporary
+    // files that writes killed before they were done left in its folder. The
+    // system's error when it could not be written; anything but a regular
+    // file there is refused.
     static std::error_code replace (const std::filesystem::path& file, const void* data, std::size_t size,
                                     std::optional<mode_t> permissionsOfNew = std::nullopt);
 
@@ -83,7 +85,4 @@ struct WholeFileWriter
     // Removes a file or folder of the writer's own names that nobody holds:
     // what a process killed while it worked there left behind.
     static void removeIfAbandoned (const std::filesystem::path& path);
-
-    // The same for every temporary file in the folder.
-    static void removeAbandonedTemporaryFiles (const std::filesystem::path& folder);
 };

@@ -199,10 +199,11 @@ TEST (WholeFileWriter, MovesWithoutReplacingAnything)
     fs::remove_all (base);
 }
 
-// Of the writer's own names, only what nobody holds any more goes: a file
-// that a living writer holds stays, and so does everything of other names or
-// other kinds.
-TEST (WholeFileWriter, RemovesOnlyAbandonedTemporaryFiles)
+// A write clears what writes killed before they were done left in its
+// folder. Of the writer's own names, only what nobody holds any more goes: a
+// file that a living writer holds stays, and so does everything of other
+// names or other kinds.
+TEST (WholeFileWriter, AWriteRemovesOnlyAbandonedTemporaryFiles)
 {
     const auto base = fs::temp_directory_path() / ("kiv-abandoned-" + std::to_string (::getpid()));
     fs::remove_all (base);
@@ -213,16 +214,18 @@ TEST (WholeFileWriter, RemovesOnlyAbandonedTemporaryFiles)
     const int writing = ::open ((base / ".kiv-5ca1ab1e.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ (::flock (writing, LOCK_EX), 0);
 
-    WholeFileWriter::removeAbandonedTemporaryFiles (base);
+    const std::string text = "new text";
+    const auto error = WholeFileWriter::replace (base / "written", text.data(), text.size());
     ::close (writing);
+    EXPECT_FALSE (error) << error.message();
 
     std::vector<std::string> left;
     for (const auto& [name, bytes] : FileContents::ofFolder (base))
         left.push_back (name);
-    const std::vector<std::string> expected { ".kiv-0000beef.tmp",          ".kiv-00c0ffee.tmp",
-                                              ".kiv-00c0ffee.tmp/inside",   ".kiv-0badc0de.tmp.txt",
-                                              ".kiv-5ca1ab1e.tmp",          ".kiv-notes.tmp",
-                                              "KIV-Sorvik_temp1a2b3c4d.xml" };
+    const std::vector<std::string> expected { ".kiv-0000beef.tmp",           ".kiv-00c0ffee.tmp",
+                                              ".kiv-00c0ffee.tmp/inside",    ".kiv-0badc0de.tmp.txt",
+                                              ".kiv-5ca1ab1e.tmp",           ".kiv-notes.tmp",
+                                              "KIV-Sorvik_temp1a2b3c4d.xml", "written" };
     EXPECT_EQ (left, expected);
     fs::remove_all (base);
 }

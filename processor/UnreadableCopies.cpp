@@ -25,6 +25,10 @@ std::string copyPrefix (const fs::path& file)
     return file.filename().string() + ".unreadable";
 }
 
+// As many digits as the next number can still have: a copy that stands
+// beside the file is always counted, so its name is never tried again.
+constexpr std::size_t maxDigits = 18;
+
 // "" is the first copy, "-N" the N-th; anything else is not a copy.
 bool readNumber (const std::string& suffix, long long& number)
 {
@@ -33,7 +37,7 @@ bool readNumber (const std::string& suffix, long long& number)
         number = 1;
         return true;
     }
-    if (suffix.size() < 2 || suffix.size() > 10 || suffix[0] != '-' ||
+    if (suffix.size() < 2 || suffix.size() > 1 + maxDigits || suffix[0] != '-' ||
         ! std::all_of (suffix.begin() + 1, suffix.end(), [] (char c) { return c >= '0' && c <= '9'; }))
         return false;
     number = std::stoll (suffix.substr (1));

@@ -631,6 +631,16 @@ TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
     EXPECT_LE (bytes, UnreadableCopies::maxBytes);
     EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable-11"], large + "c");
     EXPECT_EQ (kept.count ("KIV-Sorvik.xml.unreadable-9"), 0u);
+
+    // A copy whose number has many digits: the next ones count on from it,
+    // and the limit holds.
+    settingsFolder().deleteRecursively();
+    writeBytes (settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable-999999999"), "old");
+    for (int i = 1; i <= UnreadableCopies::maxCopies + 1; ++i)
+        damage ("<PROPERTIES>" + std::to_string (i));
+    kept = copies();
+    EXPECT_EQ (kept.size(), (size_t) UnreadableCopies::maxCopies);
+    EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable-1000000005"], "<PROPERTIES>6");
 }
 
 // Entries of others that would be written back beyond what the plug-in reads

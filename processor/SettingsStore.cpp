@@ -197,11 +197,12 @@ bool SettingsStore::writeSettingsFile()
         ! getSettingsFile().getParentDirectory().createDirectory())
         return false;
     // A new file in place of one set aside takes its permissions, as it names
-    // the user's folders; the store must be able to read and write it.
+    // the user's folders; the store must be able to read and write it, and
+    // nothing runs it.
     std::optional<mode_t> permissions;
     if (target.kind == WholeFileWriter::Kind::nothing)
         if (const auto setAside = UnreadableCopies::permissionsOfNewest (target.path))
-            permissions = *setAside | S_IRUSR | S_IWUSR;
+            permissions = (*setAside & 0666) | S_IRUSR | S_IWUSR;
     return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
 }
 

@@ -122,8 +122,11 @@ std::unique_ptr<SpawnedProcess> renderUntilItStages (const fs::path& home, const
         ::close (watch);
         throw std::runtime_error ("cannot watch " + watched.string());
     }
-    auto rendering = std::make_unique<SpawnedProcess> (render (KIV_VST3_BUNDLE, logs / "out.wav"), home,
-                                                       logs / "out.txt", logs / "err.txt");
+    // The host's own temporary files go with the test's folder, even when the render is killed.
+    fs::create_directories (logs / "tmp");
+    auto rendering = std::make_unique<SpawnedProcess> (
+        render (KIV_VST3_BUNDLE, logs / "out.wav"), home, logs / "out.txt", logs / "err.txt",
+        std::map<std::string, std::string> { { "TMPDIR", (logs / "tmp").string() } });
     for (bool staged = false; ! staged;)
     {
         // Looked at before the events, so that all the render did before it ended is read.

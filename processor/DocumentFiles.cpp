@@ -77,10 +77,10 @@ bool DocumentFiles::writeDocument (const juce::XmlElement& document, const juce:
     return ! WholeFileWriter::replace (pathOf (file), bytes.getData(), bytes.getSize());
 }
 
-std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& document, const juce::File& file)
+std::error_code DocumentFiles::writeNewDocument (const juce::XmlElement& document, int folder, const fs::path& name)
 {
     const auto bytes = documentBytes (document);
-    return WholeFileWriter::createNew (pathOf (file), bytes.getData(), bytes.getSize());
+    return WholeFileWriter::createNewIn (folder, name, bytes.getData(), bytes.getSize());
 }
 
 fs::path DocumentFiles::pathOf (const juce::File& file)

@@ -32,11 +32,12 @@ struct DocumentFiles
     // written.
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 
-    // The same form, as a new file in a folder nobody else reads yet (the
-    // factory bank's, before it takes its place): written whole or not at
-    // all, and not synced, as the whole folder is synced once. The system's
-    // error when it could not be written.
-    static std::error_code writeNewDocument (const juce::XmlElement& document, const juce::File& file);
+    // The same form, as a new file named relative to an open folder that
+    // nobody else reads yet (the factory bank's, before it takes its place):
+    // written whole or not at all, and not synced, as the whole folder is
+    // synced once. The system's error when it could not be written.
+    static std::error_code writeNewDocument (const juce::XmlElement& document, int folder,
+                                             const std::filesystem::path& name);
 
     // The path as the system's calls take it.
     static std::filesystem::path pathOf (const juce::File& file);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,11 +28,27 @@ juce::String stagingPrefix (const juce::File& presetFolder)
     return "." + presetFolder.getFileName() + ".export";
 }
 
-// Each program to its category's folder, named after it with the extension.
-// A program whose file would land outside its category folder is left out,
-// and a name the file system refuses skips its program. False when the disk
-// failed.
-bool write (const juce::XmlElement& factoryBank, const juce::File& presetFolder, const juce::String& extension)
+// The folders of a path relative to the open staging folder, made inside
+// it: never the staging folder itself again, should a clean-up take it.
+std::error_code makeFoldersIn (int staging, const fs::path& relative)
+{
+    fs::path made;
+    for (const auto& part : relative)
+    {
+        made /= part;
+        if (::mkdirat (staging, made.c_str(), 0777) != 0 && errno != EEXIST)
+            return { errno, std::generic_category() };
+    }
+    return {};
+}
+
+// Each program to its category's folder in the open staging folder, named
+// after it with the extension; the files written, relative to that folder. A
+// program whose file would land outside its category folder is left out, and
+// a name the file system refuses skips its program. False when the disk
+// failed or the staging folder is gone.
+bool write (const juce::XmlElement& factoryBank, const juce::File& stagingFolder, int staging,
+            const juce::String& extension, std::vector<fs::path>& written)
 {
     const auto* programs = factoryBank.getChildByName ("programs");
     if (programs == nullptr)
@@ -40,39 +57,65 @@ bool write (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
     if (auto* list = documentTemplate.getChildByName ("programs"))
         documentTemplate.removeChildElement (list, true);
 
+    const auto base = DocumentFiles::pathOf (stagingFolder);
     for (const auto* program : programs->getChildIterator())
     {
         const auto name = program->getStringAttribute ("programname", "Not Saved");
         const auto category = program->getStringAttribute ("category", "Not Saved");
-        const auto folder = DocumentFiles::folderInside (presetFolder, category.replaceCharacter ('\\', '/'));
+        const auto folder = DocumentFiles::folderInside (stagingFolder, category.replaceCharacter ('\\', '/'));
         const auto file = folder.getChildFile (name + extension);
         if (folder == juce::File() || file.getParentDirectory() != folder)
             continue;
 
-        std::error_code error;
-        fs::create_directories (DocumentFiles::pathOf (folder), error);
+        const auto relative = DocumentFiles::pathOf (file).lexically_relative (base);
+        auto error = makeFoldersIn (staging, DocumentFiles::pathOf (folder).lexically_relative (base));
         if (! error)
         {
             juce::XmlElement document (documentTemplate);
             document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
-            error = DocumentFiles::writeNewDocument (document, file);
+            error = DocumentFiles::writeNewDocument (document, staging, relative);
         }
-        if (error && ! isRefusedName (error))
+        if (! error)
+            written.push_back (relative);
+        else if (! isRefusedName (error))
             return false;
     }
     return true;
 }
 
-// "-" and the hexadecimal number of one export, or nothing, as an earlier
-// version named its only staging folder.
+// Whether the name still names the folder that the handle holds open.
+bool namesHeldFolder (const fs::path& name, int staging)
+{
+    struct stat held = {}, named = {};
+    return ::fstat (staging, &held) == 0 && ::lstat (name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// Whether the staging name still names the folder this export made and
+// holds, with every file written still in it: where file locks keep no one
+// out, another start's clean-up may have taken some or all of it.
+bool isWhole (const fs::path& name, int staging, const std::vector<fs::path>& written)
+{
+    if (! namesHeldFolder (name, staging))
+        return false;
+    for (const auto& file : written)
+    {
+        struct stat status = {};
+        if (::fstatat (staging, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (status.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// The prefix, "-" and the hexadecimal number of one export, as the exports
+// name their folders; nothing else is theirs.
 bool isStagingName (const juce::String& name, const juce::File& presetFolder)
 {
-    const auto prefix = stagingPrefix (presetFolder);
+    const auto prefix = stagingPrefix (presetFolder) + "-";
     if (! name.startsWith (prefix))
         return false;
     const auto number = name.substring (prefix.length());
-    return number.isEmpty() || (number.startsWithChar ('-') && number.length() >= 2 && number.length() <= 9 &&
-                                number.substring (1).containsOnly ("0123456789abcdef"));
+    return number.length() >= 1 && number.length() <= 8 && number.containsOnly ("0123456789abcdef");
 }
 
 // A new hidden folder beside the preset folder, held by this export until it
@@ -120,14 +163,18 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
     const int holder = createStagingFolder (presetFolder, staging);
     if (holder < 0)
         return;
-    // Every file is on the disk before the bank takes its place, and the
-    // bank never takes the place of anything: not another export's bank,
-    // not a folder the user made meanwhile, however empty.
-    if (! write (factoryBank, staging, extension) || ::syncfs (holder) != 0 ||
-        WholeFileWriter::moveWithoutReplacing (DocumentFiles::pathOf (staging), DocumentFiles::pathOf (presetFolder)))
+    // Every file is on the disk before the bank takes its place, the bank
+    // is whole, and it never takes the place of anything: not another
+    // export's bank, not a folder the user made meanwhile, however empty.
+    const auto stagingPath = DocumentFiles::pathOf (staging);
+    std::vector<fs::path> written;
+    if (! write (factoryBank, staging, holder, extension, written) || ::syncfs (holder) != 0 ||
+        ! isWhole (stagingPath, holder, written) ||
+        WholeFileWriter::moveWithoutReplacing (stagingPath, DocumentFiles::pathOf (presetFolder)))
     {
-        std::error_code error;
-        fs::remove_all (DocumentFiles::pathOf (staging), error);
+        // Only this export's folder: whatever has come to its name since stays.
+        if (namesHeldFolder (stagingPath, holder))
+            WholeFileWriter::removeOwn (stagingPath);
     }
     ::close (holder);
 }

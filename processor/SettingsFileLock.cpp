@@ -47,7 +47,7 @@ void countHold (int handle)
 
 // Tried again while another holder keeps the lock, for as long as the lock
 // changes hands now and then; any other refusal is final.
-bool lock (int handle)
+bool lock (int handle, SettingsFileLock::Waits waits)
 {
     const auto start = juce::Time::getMillisecondCounter();
     auto lastChange = start;
@@ -68,8 +68,7 @@ bool lock (int handle)
             holds = seen;
             lastChange = now;
         }
-        if (now - lastChange >= (juce::uint32) SettingsFileLock::stalledAfterMs ||
-            now - start >= (juce::uint32) SettingsFileLock::timeoutMs)
+        if (now - lastChange >= (juce::uint32) waits.stalledAfterMs || now - start >= (juce::uint32) waits.timeoutMs)
             return false;
         juce::Thread::sleep (1);
     }
@@ -98,14 +97,14 @@ int openLockFile (const juce::File& file)
 
 // The first lock file that can be opened, locked; -1 when none can be, or
 // its lock cannot be had.
-int openAndLock (const juce::File (&lockFiles)[2])
+int openAndLock (const juce::File (&lockFiles)[2], SettingsFileLock::Waits waits)
 {
     for (const auto& file : lockFiles)
     {
         const int handle = openLockFile (file);
         if (handle < 0)
             continue;
-        if (lock (handle))
+        if (lock (handle, waits))
             return handle;
         ::close (handle);
         return -1;
@@ -114,16 +113,17 @@ int openAndLock (const juce::File (&lockFiles)[2])
 }
 } // namespace
 
-SettingsFileLock::SettingsFileLock (const juce::File& settingsFile)
+SettingsFileLock::SettingsFileLock (const juce::File& settingsFile, Waits waitsForLock)
     : lockFiles { settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock"),
-                  settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock.2") }
+                  settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock.2") },
+      waits (waitsForLock)
 {
 }
 
 SettingsFileLock::Holder::Holder (SettingsFileLock& owner) : threads (threadsOfThisCopy())
 {
     owner.lockFiles[0].getParentDirectory().createDirectory();
-    handle = openAndLock (owner.lockFiles);
+    handle = openAndLock (owner.lockFiles, owner.waits);
 }
 
 SettingsFileLock::Holder::~Holder()

@@ -20,7 +20,20 @@
 class SettingsFileLock
 {
 public:
-    explicit SettingsFileLock (const juce::File& settingsFile);
+    // How long a holder waits for a lock that stays with one holder, and in
+    // all, in milliseconds.
+    struct Waits
+    {
+        // Saving the settings file takes a millisecond or two: a lock that
+        // stays with one holder far longer is held by something that will
+        // not let go soon. A lock that keeps changing hands is waited for a
+        // little longer. A disk busy enough can hold a save past both.
+        int stalledAfterMs;
+        int timeoutMs;
+    };
+    static constexpr Waits hostWaits { 200, 1000 };
+
+    explicit SettingsFileLock (const juce::File& settingsFile, Waits waits = hostWaits);
 
     class Holder
     {
@@ -35,14 +48,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Holder)
     };
 
-    // Saving the settings file takes a millisecond or two: a lock that stays
-    // with one holder far longer is held by something that will not let go
-    // soon. A lock that keeps changing hands is waited for a little longer.
-    static constexpr int stalledAfterMs = 200;
-    static constexpr int timeoutMs = 1000;
-
 private:
     const juce::File lockFiles[2];
+    const Waits waits;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };

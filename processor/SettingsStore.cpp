@@ -107,7 +107,9 @@ juce::String appendPresetsFolder (const juce::String& folder)
     return folder + "presets" + juce::File::getSeparatorString();
 }
 
-SettingsStore::SettingsStore()
+SettingsStore::SettingsStore() : SettingsStore (SettingsFileLock::hostWaits) {}
+
+SettingsStore::SettingsStore (SettingsFileLock::Waits lockWaits)
 {
     const auto configuration = configurationFolder();
     options.applicationName = applicationName;
@@ -128,14 +130,14 @@ SettingsStore::SettingsStore()
 
     if (options.folderName.isNotEmpty())
     {
-        fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile());
-        bool usable = false;
+        fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile(), lockWaits);
+        auto found = FileRead::never;
         {
             const SettingsFileLock::Holder hold (*fileLock);
             const juce::ScopedLock valuesLock (values->getLock());
-            usable = readSettingsFile (values->getAllProperties());
+            found = readSettingsFile (values->getAllProperties());
         }
-        if (! usable)
+        if (found == FileRead::never)
             fileLock.reset();
     }
     midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
@@ -149,7 +151,7 @@ SettingsStore::~SettingsStore()
     {
         const SettingsFileLock::Holder hold (*fileLock);
         juce::StringPairArray unused;
-        if (readSettingsFile (unused))
+        if (readSettingsFile (unused) == FileRead::usable)
             writeSettingsFile();
     }
 }
@@ -159,14 +161,14 @@ juce::File SettingsStore::getSettingsFile()
     return fileLock != nullptr ? options.getDefaultFile() : juce::File();
 }
 
-bool SettingsStore::readSettingsFile (juce::StringPairArray& read)
+SettingsStore::FileRead SettingsStore::readSettingsFile (juce::StringPairArray& read)
 {
     // A file the framework's reader would not take (damaged, cut short, or
     // one that would stall it) is kept as it is under another name before
     // anything is written in its place, and the settings start from their
     // defaults. Of a link, the file it leads to is set aside; the link stays.
     // Anything but a regular file there, and a file that cannot be opened or
-    // read now, is none of the store's business.
+    // read, is none of the store's business.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string bytes;
@@ -174,16 +176,20 @@ bool SettingsStore::readSettingsFile (juce::StringPairArray& read)
         const auto error = WholeFileWriter::readRegular (DocumentFiles::pathOf (options.getDefaultFile()),
                                                          DocumentCheck::maxBytes, bytes, target);
         if (error == std::errc::no_such_file_or_directory)
-            return true;
+            return FileRead::usable;
+        if (target.kind == WholeFileWriter::Kind::other || error == std::errc::not_a_directory ||
+            error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+            error == std::errc::too_many_symbolic_link_levels)
+            return FileRead::never;
         if (error && error != std::errc::file_too_large)
-            return false;
+            return FileRead::notNow;
         if (! error && SettingsDocument::read (juce::MemoryBlock (bytes.data(), bytes.size()), read))
-            return true;
+            return FileRead::usable;
         // False when another file has come in its place since: that one is read.
         if (UnreadableCopies::setAside (target))
-            return true;
+            return FileRead::usable;
     }
-    return false;
+    return FileRead::notNow;
 }
 
 bool SettingsStore::writeSettingsFile()
@@ -217,13 +223,15 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     const SettingsFileLock::Holder hold (*fileLock);
     // What others saved since is taken in first, so that no change undoes theirs.
     juce::StringPairArray read;
-    const bool usable = readSettingsFile (read);
+    const auto found = readSettingsFile (read);
     {
         const juce::ScopedLock valuesLock (values->getLock());
         values->getAllProperties().addArray (read);
     }
     values->setValue (key, value);
-    unsavedChanges = ! (usable && writeSettingsFile());
+    if (found == FileRead::usable && ! unsavedChanges && read.containsKey (key) && read[key] == value.toString())
+        return;
+    unsavedChanges = ! (found == FileRead::usable && writeSettingsFile());
 }
 
 bool SettingsStore::loadMidiProgramChangeDisabled()

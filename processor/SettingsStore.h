@@ -14,7 +14,8 @@
 // configuration folder that a path can reach (a relative HOME, or one that
 // is not UTF-8), the preferences live in memory for the instance's life and
 // no folder is made for presets; so do they when the settings file's path
-// leads to anything but a regular file, which is left as it is.
+// leads to anything but a regular file, or to one the user may not open,
+// which is left as it is.
 class SettingsStore
 {
 public:
@@ -27,6 +28,8 @@ public:
     static constexpr const char* presetExtension = ".psorvikx";
 
     SettingsStore();
+    // With waits of its own for the lock that other instances share.
+    explicit SettingsStore (SettingsFileLock::Waits lockWaits);
     ~SettingsStore();
 
     bool loadMidiProgramChangeDisabled();
@@ -66,16 +69,26 @@ private:
     // The preset folder when the factory bank may be written into it: not
     // the folder beside the plug-in; none when there is no preset folder.
     juce::File factoryPresetFolder();
-    // Reads the settings file's values over those of the set. True when the
-    // file may be written: nothing is there yet, or a regular file that was
-    // read, or one that was damaged and is now kept under a name of its own
-    // beside it. False when the path leads to anything but a regular file, or
-    // one that cannot be opened or read now, or could not be set aside.
-    bool readSettingsFile (juce::StringPairArray& read);
+    enum class FileRead
+    {
+        // Nothing is there yet, or a regular file that was read, or one that
+        // was damaged and is now kept under a name of its own beside it: the
+        // file may be written.
+        usable,
+        // A passing error (no file handle free, an I/O error), or a damaged
+        // file that could not be set aside: read again at the next change.
+        notNow,
+        // The path leads to anything but a regular file, or to one the user
+        // may not open, or its links go round: the settings live in memory.
+        never
+    };
+    // Reads the settings file's values over those of the set.
+    FileRead readSettingsFile (juce::StringPairArray& read);
     // The values as they are now; false when the file could not be written.
     bool writeSettingsFile();
     // Several instances and processes share the file: each change rereads it,
-    // sets the key and saves it under the file's lock, so none undoes another's.
+    // sets the key and saves it under the file's lock, so none undoes
+    // another's. A value the file holds already is not written again.
     void storeValue (const juce::String& key, const juce::var& value);
 
     juce::PropertiesFile::Options options;

@@ -29,7 +29,8 @@ std::string copyPrefix (const fs::path& file)
 // beside the file is always counted, so its name is never tried again.
 constexpr std::size_t maxDigits = 18;
 
-// "" is the first copy, "-N" the N-th; anything else is not a copy.
+// "" is the first copy, "-N" the N-th from the second on, as the store
+// writes them: no sign, no leading zero. Anything else is not a copy.
 bool readNumber (const std::string& suffix, long long& number)
 {
     if (suffix.empty())
@@ -37,11 +38,11 @@ bool readNumber (const std::string& suffix, long long& number)
         number = 1;
         return true;
     }
-    if (suffix.size() < 2 || suffix.size() > 1 + maxDigits || suffix[0] != '-' ||
+    if (suffix.size() < 2 || suffix.size() > 1 + maxDigits || suffix[0] != '-' || suffix[1] == '0' ||
         ! std::all_of (suffix.begin() + 1, suffix.end(), [] (char c) { return c >= '0' && c <= '9'; }))
         return false;
     number = std::stoll (suffix.substr (1));
-    return true;
+    return number >= 2;
 }
 
 // The copies beside the file, oldest first.

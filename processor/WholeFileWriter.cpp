@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -184,7 +185,10 @@ std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t 
     if (::fstat (handle, &status) != 0)
         error = lastSystemError();
     else if (! S_ISREG (status.st_mode))
+    {
+        target = { target.path, Kind::other, status.st_mode, status.st_dev, status.st_ino };
         error = notARegularFile (status.st_mode);
+    }
     else
         target = { target.path, Kind::regularFile, status.st_mode, status.st_dev, status.st_ino };
 
@@ -253,16 +257,16 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
     return std::make_error_code (std::errc::resource_unavailable_try_again);
 }
 
-std::error_code WholeFileWriter::createNew (const fs::path& file, const void* data, std::size_t size)
+std::error_code WholeFileWriter::createNewIn (int folder, const fs::path& name, const void* data, std::size_t size)
 {
-    const int handle = ::open (file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int handle = ::openat (folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (handle < 0)
         return lastSystemError();
     auto error = fill (handle, data, size, std::nullopt, false);
     if (::close (handle) != 0 && ! error)
         error = lastSystemError();
     if (error)
-        ::unlink (file.c_str());
+        ::unlinkat (folder, name.c_str(), 0);
     return error;
 }
 
@@ -319,13 +323,27 @@ void WholeFileWriter::removeIfAbandoned (const fs::path& path)
         return;
     struct stat status = {};
     if (::fstat (handle, &status) == 0 && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)) &&
-        ! holdExclusively (handle, path))
-    {
-        std::error_code error;
-        if (S_ISDIR (status.st_mode))
-            fs::remove_all (path, error);
-        else
-            ::unlink (path.c_str());
-    }
+        status.st_uid == ::geteuid() && ! holdExclusively (handle, path))
+        removeOwn (path);
     ::close (handle);
+}
+
+void WholeFileWriter::removeOwn (const fs::path& path)
+{
+    struct stat status = {};
+    if (::lstat (path.c_str(), &status) != 0 || status.st_uid != ::geteuid())
+        return;
+    if (! S_ISDIR (status.st_mode))
+    {
+        ::unlink (path.c_str());
+        return;
+    }
+    // Listed first, as removing entries while reading a folder may skip some.
+    std::vector<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
+        entries.push_back (it->path());
+    for (const auto& entry : entries)
+        removeOwn (entry);
+    ::rmdir (path.c_str());
 }

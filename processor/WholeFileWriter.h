@@ -11,9 +11,10 @@
 // Puts whole files on the disk, and keeps the rule of everything the plug-in
 // and its tools store: only a regular file is read, replaced or set aside,
 // the one a path finally names once its links are followed; nothing is
-// deleted but the writer's own temporary and staging names; nothing is
-// written into a file the writer did not create; and a new file takes the
-// old one's place only once it is on the disk.
+// deleted but the writer's own temporary and staging names, and only what
+// the user the process runs as owns; nothing is written into a file the
+// writer did not create; and a new file takes the old one's place only once
+// it is on the disk.
 //
 // A file is written through a hidden temporary file with a short name of its
 // own in the target's folder, held by this process until it has taken the
@@ -62,10 +63,13 @@ struct WholeFileWriter
     static std::error_code replace (const std::filesystem::path& file, const void* data, std::size_t size,
                                     std::optional<mode_t> permissionsOfNew = std::nullopt);
 
-    // A new file with all of the bytes in it, or none at all; an error when
-    // the name is taken. Not synced: for files in a folder nobody else reads
-    // yet, whose file system is synced once before the folder is used.
-    static std::error_code createNew (const std::filesystem::path& file, const void* data, std::size_t size);
+    // A new file with all of the bytes in it, or none at all, named relative
+    // to an open folder, so that nothing is made once that folder is gone; an
+    // error when the name is taken. Not synced: for files in a folder nobody
+    // else reads yet, whose file system is synced once before the folder is
+    // used.
+    static std::error_code createNewIn (int folder, const std::filesystem::path& name, const void* data,
+                                        std::size_t size);
 
     // Writes every byte to an open file, through short writes and interruptions.
     static std::error_code writeAll (int handle, const void* data, std::size_t size);
@@ -85,4 +89,8 @@ struct WholeFileWriter
     // Removes a file or folder of the writer's own names that nobody holds:
     // what a process killed while it worked there left behind.
     static void removeIfAbandoned (const std::filesystem::path& path);
+
+    // Removes a file, or a folder with what it holds, of the user the process
+    // runs as: an entry of someone else's stays, and so does all inside it.
+    static void removeOwn (const std::filesystem::path& path);
 };

@@ -5,6 +5,7 @@
 #include "FileContents.h"
 #include "HostProcess.h"
 #include "RenderedAudio.h"
+#include "SpawnedProcess.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,38 @@ TEST (OutputFileTest, AFifoIsWrittenThroughAndStaysAFifo)
         {
             EXPECT_EQ (RenderedAudio (regular).samples.getNumSamples(), renderedSamples);
         }
+    }
+}
+
+// A pipe that a shell hands over as a path (`--out /dev/stdout | ...`,
+// `--out >(...)`, which is /dev/fd/N): the system opens the pipe itself
+// through /proc/self/fd, whose link text names no file, and it is written
+// through, as a FIFO is.
+TEST (OutputFileTest, APipeReachedThroughDevFdIsWrittenThrough)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/dev/stdout onto a pipe", "\"$@\" --out /dev/stdout | cat > \"$out\"" },
+        { "/dev/fd/3 of a pipe", "\"$@\" --out /dev/fd/3 3>&1 > /dev/null | cat > \"$out\"" },
+    };
+    const TemporaryFolder folder;
+    const auto regular = folder / "regular.wav";
+    const auto toFile = HostProcess::run (render ({ "--out", regular.string() }));
+    ASSERT_EQ (toFile.exitCode, 0) << toFile.err;
+    for (const auto& [name, pipeline] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto delivered = folder / "delivered";
+        std::vector<std::string> command {
+            "/bin/bash",        "-c",         std::string ("out=$1; shift; set -o pipefail; ") + pipeline, "bash",
+            delivered.string(), KIV_HOST_PATH
+        };
+        const auto arguments = render ({});
+        command.insert (command.end(), arguments.begin(), arguments.end());
+        const int exitCode = SpawnedProcess (command, folder / "home", folder / "out.txt", folder / "err.txt").wait();
+        EXPECT_EQ (exitCode, 0) << FileContents::of (folder / "err.txt");
+        // What the host prints on its standard output may come with it.
+        EXPECT_NE (FileContents::of (delivered).find (FileContents::of (regular)), std::string::npos)
+            << FileContents::of (delivered).size() << " bytes delivered";
     }
 }
 

@@ -94,6 +94,27 @@ bool SpawnedProcess::hasEnded()
     return ended;
 }
 
+bool SpawnedProcess::pause()
+{
+    if (ended)
+        return false;
+    kill (child, SIGSTOP);
+    int status = 0;
+    for (;;)
+    {
+        if (waitpid (child, &status, WUNTRACED) == child)
+        {
+            if (WIFSTOPPED (status))
+                return true;
+            ended = true;
+            exitCode = exitCodeOf (status);
+            return false;
+        }
+        if (errno != EINTR)
+            throw std::runtime_error ("lost a started process");
+    }
+}
+
 void SpawnedProcess::sendSignal (int signal)
 {
     // An ended program's number may already be another's.

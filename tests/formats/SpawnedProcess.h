@@ -31,6 +31,10 @@ public:
     // Sends the program a signal, such as SIGKILL, SIGSTOP or SIGCONT; nothing once it has ended.
     void sendSignal (int signal);
 
+    // Stops the program and returns once it has stopped (SIGCONT lets it go
+    // on); false when it ended first.
+    bool pause();
+
     // Asks the program to end (SIGTERM) and waits; after the given time it is killed.
     int stop (int milliseconds = 10000);
 

@@ -17,11 +17,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -155,6 +157,86 @@ std::unique_ptr<SpawnedProcess> renderUntilItStages (const fs::path& home, const
     }
     ::close (watch);
     return rendering;
+}
+// Each rename kiv-host made into the home while the sync recorder watched
+// it, and whether what took the new name was on the disk first.
+std::vector<std::pair<std::string, bool>> renamesInto (const fs::path& home, const fs::path& log)
+{
+    std::vector<std::pair<std::string, bool>> renames;
+    std::istringstream lines (FileContents::of (log));
+    for (std::string synced, from, to;
+         std::getline (lines, synced, '\t') && std::getline (lines, from, '\t') && std::getline (lines, to);)
+        if (to.rfind (home.string() + "/", 0) == 0)
+            renames.emplace_back (fs::path (to).lexically_relative (home).string(), synced == "synced");
+    return renames;
+}
+
+// The editor opened through the built VST3 in the given home, with its corner
+// dragged some pixels to the right (none: not dragged) and opened again, with
+// every rename that kiv-host makes recorded in the log.
+int openEditorRecordingRenames (const fs::path& home, const fs::path& logs, int dragPixels)
+{
+    std::string sanitizerOptions = std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "";
+    // The recorder comes before a shared sanitizer runtime.
+    sanitizerOptions += ":verify_asan_link_order=0";
+    std::vector<std::string> arguments { KIV_RUN_ON_OWN_DISPLAY,
+                                         "/usr/bin/env",
+                                         "LD_PRELOAD=" KIV_SYNC_RECORDER,
+                                         "KIV_SYNC_LOG=" + (logs / "renames.log").string(),
+                                         "ASAN_OPTIONS=" + sanitizerOptions,
+                                         KIV_HOST_PATH,
+                                         "editor",
+                                         KIV_VST3_BUNDLE,
+                                         "--out",
+                                         (logs / "opened.png").string(),
+                                         "--reopen",
+                                         "1" };
+    if (dragPixels > 0)
+        arguments.insert (arguments.end(), { "--drag-corner", std::to_string (dragPixels) });
+    return run (arguments, home, logs);
+}
+
+// Stops the exporting render, takes its staging folder, or only what it has
+// written there, and lets it go on: it puts no part of a bank in place,
+// leaves nothing behind, and the next start puts the whole bank there. False
+// when there was nothing to take: the bank was in place first, or nothing
+// written yet.
+bool takenWhileStopped (SpawnedProcess& exporting, const fs::path& home, const fs::path& logs, bool onlyItsFiles)
+{
+    bool taken = false;
+    // Let go on, a little at a time, until it has written a file.
+    for (bool found = false; ! found && exporting.pause(); exporting.sendSignal (SIGCONT))
+    {
+        const auto staging = stagingFoldersBeside (presetFolder (home));
+        if (fs::exists (presetFolder (home)) || staging.size() != 1)
+            break;
+        const auto folder = presetFolder (home).parent_path() / staging.front();
+        for (const auto& entry : fs::recursive_directory_iterator (folder))
+            found = found || entry.is_regular_file();
+        if (found && onlyItsFiles)
+        {
+            for (const auto& entry : fs::directory_iterator (folder))
+                taken = fs::remove_all (entry.path()) > 0 || taken;
+        }
+        else if (found)
+        {
+            taken = fs::remove_all (folder) > 0;
+        }
+    }
+    exporting.sendSignal (SIGCONT);
+    EXPECT_EQ (exporting.wait(), 0);
+    if (! taken)
+        return false;
+
+    // The render's own next instance of the plug-in may export the bank again.
+    if (fs::exists (presetFolder (home)))
+    {
+        EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+    }
+    EXPECT_EQ (stagingFoldersBeside (presetFolder (home)), std::vector<std::string>());
+    EXPECT_EQ (run (render (KIV_VST3_BUNDLE, logs / "out.wav"), home, logs), 0);
+    EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+    return true;
 }
 } // namespace
 
@@ -377,6 +459,35 @@ TEST (Storage, ScaleChangeKeepsWhateverTheSettingsPathLeadsTo)
     }
 }
 
+// Every file the plug-in puts in place is on the disk before it takes its
+// name, as the built VST3 runs in a host: the factory bank of a first start
+// (its file system synced once), and the settings file at each step of a
+// corner drag. An editor opened again at the scale the file holds writes
+// nothing.
+TEST (Storage, EverySaveIsOnTheDiskBeforeItTakesItsName)
+{
+    const TemporaryFolder folder;
+    const auto home = folder / "home";
+    const auto log = folder / "renames.log";
+    ASSERT_EQ (openEditorRecordingRenames (home, folder.path(), 199), 0) << FileContents::of (folder / "err.txt");
+    const auto renames = renamesInto (home, log);
+    const auto count = [&] (const fs::path& name)
+    {
+        const auto relative = name.lexically_relative (home).string();
+        return std::count_if (renames.begin(), renames.end(),
+                              [&] (const auto& rename) { return rename.first == relative; });
+    };
+    EXPECT_EQ (count (presetFolder (home)), 1);
+    EXPECT_GE (count (settingsFile (home)), 2) << "a save at each step of the drag";
+    for (const auto& [name, synced] : renames)
+        EXPECT_TRUE (synced) << name << " took its name before it was on the disk";
+    EXPECT_EQ (settingsValue (settingsFile (home), "scale"), "1.25");
+
+    fs::remove (log);
+    ASSERT_EQ (openEditorRecordingRenames (home, folder.path(), 0), 0) << FileContents::of (folder / "err.txt");
+    EXPECT_TRUE (renamesInto (home, log).empty()) << renamesInto (home, log).front().first;
+}
+
 // A folder of the user's own, with presets of theirs and one file named like
 // a factory preset, chosen as the preset location: nothing is written into it.
 TEST (Storage, UsersOwnFolderChosenAsTheLocationStaysAsItWas)
@@ -417,8 +528,11 @@ TEST (Storage, HomeThroughALinkAndDotDotIsWhereTheSystemTakesIt)
 // leaves that folder behind, which the next start removes before it exports
 // the whole bank. Stopped while the user makes the preset folder, its bank
 // does not take that folder's place, however empty, and its staging folder
-// goes. An export takes some tens of milliseconds and may be done before the
-// test acts; it is then tried again in a new home.
+// goes. Stopped while its staging folder, or what it has written there, is
+// taken (as another start's clean-up takes it where file locks keep no one
+// out), it puts nothing in place, and the next start exports the whole bank.
+// An export takes some tens of milliseconds and may be done before the test
+// acts; it is then tried again in a new home.
 TEST (Storage, AnExportCutShortLeavesNothingAndReplacesNoFolder)
 {
     struct Case
@@ -445,7 +559,7 @@ TEST (Storage, AnExportCutShortLeavesNothingAndReplacesNoFolder)
           [] (SpawnedProcess& exporting, const fs::path& home, const fs::path&)
           {
               const auto presets = presetFolder (home);
-              exporting.sendSignal (SIGSTOP);
+              exporting.pause();
               const bool made = ::mkdir (presets.c_str(), 0700) == 0;
               const int error = errno;
               struct stat before = {};
@@ -466,6 +580,10 @@ TEST (Storage, AnExportCutShortLeavesNothingAndReplacesNoFolder)
               EXPECT_TRUE (fs::is_empty (presets));
               return true;
           } },
+        { "its staging folder taken", [] (SpawnedProcess& exporting, const fs::path& home, const fs::path& logs)
+          { return takenWhileStopped (exporting, home, logs, false); } },
+        { "what it wrote taken", [] (SpawnedProcess& exporting, const fs::path& home, const fs::path& logs)
+          { return takenWhileStopped (exporting, home, logs, true); } },
     };
     for (const auto& c : cases)
     {

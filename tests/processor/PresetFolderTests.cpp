@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -242,12 +244,75 @@ TEST_F (PresetFixture, InstancesDoNotUndoEachOthersKeys)
     EXPECT_TRUE (text.contains ("true")) << text;
 }
 
+// A value that the file holds already is not written again, also when
+// another instance saved it: the file stays the one it was. A changed value
+// is saved at once.
+TEST_F (PresetFixture, UnchangedValuesAreNotWrittenAgain)
+{
+    const auto identity = []
+    {
+        struct stat status = {};
+        return ::stat (pathOf (settingsFile()).c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    SettingsStore first, second;
+    first.setEditorScale (2.0f);
+    first.setMidiProgramChangeDisabled (true);
+    const auto saved = identity();
+    ASSERT_NE (saved, 0u);
+
+    first.setEditorScale (2.0f);
+    first.setMidiProgramChangeDisabled (true);
+    second.setEditorScale (2.0f);
+    EXPECT_EQ (identity(), saved);
+
+    second.setEditorScale (1.5f);
+    EXPECT_NE (identity(), saved);
+    EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
+    EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "true");
+}
+
+// A read error that passes (here: no file handle free) neither keeps the
+// settings in memory for good nor writes over the file it could not read:
+// the next change reads the file again and saves as usual.
+TEST_F (PresetFixture, APassingReadErrorLosesNoSetting)
+{
+    const std::string stored = "<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/></PROPERTIES>";
+    writeBytes (settingsFile(), stored);
+    ForkedChild changing (
+        [&]
+        {
+            // Few enough handles to take every one of them.
+            rlimit handles {};
+            getrlimit (RLIMIT_NOFILE, &handles);
+            handles.rlim_cur = std::min<rlim_t> (handles.rlim_max, 256);
+            setrlimit (RLIMIT_NOFILE, &handles);
+            std::vector<int> taken;
+            for (int handle; (handle = open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                taken.push_back (handle);
+
+            SettingsStore settings;
+            settings.setEditorScale (2.0f);
+            for (const int handle : taken)
+                close (handle);
+            if (FileContents::of (pathOf (settingsFile())) != stored)
+                return 3;
+            settings.setEditorScale (2.0f);
+            return settings.getSettingsFile() == settingsFile() ? 0 : 4;
+        });
+    EXPECT_TRUE (changing.wait().succeeded());
+    EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 2.0);
+    EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "true");
+}
+
 // Two processes changing settings at once: each reads, changes and saves the
 // file under a lock between processes, so neither undoes the other's change;
 // also when the lock file cannot be opened (left by a host that ran as
-// another user, or a folder in its place).
+// another user, or a folder in its place). Each waits for the lock longer
+// than any save holds it, however busy the disk: what is tested is the lock,
+// not the disk's speed.
 TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
 {
+    constexpr SettingsFileLock::Waits longerThanAnyHold { 600000, 600000 };
     for (const bool openableLockFile : { true, false })
     {
         settingsFolder().deleteRecursively();
@@ -259,7 +324,7 @@ TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
         ForkedChild scaling (
             []
             {
-                SettingsStore settings;
+                SettingsStore settings (longerThanAnyHold);
                 int undone = 0;
                 for (int i = 1; i <= changes; ++i)
                 {
@@ -271,7 +336,7 @@ TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
         ForkedChild toggling (
             []
             {
-                SettingsStore settings;
+                SettingsStore settings (longerThanAnyHold);
                 int undone = 0;
                 for (int i = 1; i <= changes; ++i)
                 {
@@ -440,6 +505,7 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
         std::string bytes;                     // the settings file's, set aside as they are
         std::function<void()> putInPlace = {}; // else what stands at the path instead, left as it is
         std::filesystem::perms permissions = std::filesystem::perms (0644);
+        std::filesystem::perms permissionsOfNew = std::filesystem::perms (0644);
     };
     const Case cases[] = {
         { "cut short after complete elements", entries },
@@ -448,7 +514,13 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
         { "binary", std::string ("PROP\0\0\0\1", 8) },
         { "a processing instruction", "<PROPERTIES><?x?><VALUE name=\"scale\" val=\"2\"/></PROPERTIES>" },
         { "larger than a document may be", entries + std::string (DocumentCheck::maxBytes, ' ') + "</PROPERTIES>" },
-        { "only its owner may read it", "<PROPERTIES>", {}, std::filesystem::perms (0600) },
+        { "only its owner may read it",
+          "<PROPERTIES>",
+          {},
+          std::filesystem::perms (0600),
+          std::filesystem::perms (0600) },
+        // Nothing runs a settings file.
+        { "executable", "<PROPERTIES>", {}, std::filesystem::perms (0755), std::filesystem::perms (0644) },
         { "a folder", {}, [] { writeBytes (settingsFile().getChildFile ("inside.txt"), "mine"); } },
         { "a FIFO", {}, [] { ASSERT_EQ (mkfifo (pathOf (settingsFile()).c_str(), 0644), 0); } },
         { "a link to a folder of the user's",
@@ -506,7 +578,7 @@ TEST_F (PresetFixture, UnreadableSettingsFilesAreKeptAsFound)
         {
             EXPECT_EQ (FileContents::of (copy), c.bytes);
             EXPECT_EQ (std::filesystem::status (copy).permissions(), c.permissions);
-            EXPECT_EQ (std::filesystem::status (pathOf (settingsFile())).permissions(), c.permissions);
+            EXPECT_EQ (std::filesystem::status (pathOf (settingsFile())).permissions(), c.permissionsOfNew);
             EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
         }
     }
@@ -598,19 +670,28 @@ TEST_F (PresetFixture, SettingsFileSwappedWithAFifoIsNeitherWaitedOnNorSetAside)
 
 // A file damaged over and over leaves a bounded number of copies, and no
 // more bytes in them than allowed beyond the newest, which is always kept.
+// Files of the user's named like copies, with numbers the store never
+// writes, are neither counted nor removed.
 TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
 {
+    const std::map<std::string, std::string> usersOwn {
+        { "KIV-Sorvik.xml.unreadable-0", "mine" },   { "KIV-Sorvik.xml.unreadable-01", "mine" },
+        { "KIV-Sorvik.xml.unreadable-1", "mine" },   { "KIV-Sorvik.xml.unreadable-+3", "mine" },
+        { "KIV-Sorvik.xml.unreadable-007", "mine" },
+    };
+    for (const auto& [name, bytes] : usersOwn)
+        writeBytes (settingsFolder().getChildFile (name), bytes);
     const auto damage = [] (const std::string& bytes)
     {
         writeBytes (settingsFile(), bytes);
         SettingsStore settings;
         settings.setEditorScale (1.5f);
     };
-    const auto copies = []
+    const auto copies = [&usersOwn]
     {
         std::map<std::string, std::string> found;
         for (const auto& [name, bytes] : FileContents::ofFolder (pathOf (settingsFolder())))
-            if (name.rfind ("KIV-Sorvik.xml.unreadable", 0) == 0)
+            if (name.rfind ("KIV-Sorvik.xml.unreadable", 0) == 0 && usersOwn.count (name) == 0)
                 found[name] = bytes;
         return found;
     };
@@ -620,6 +701,8 @@ TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
     auto kept = copies();
     EXPECT_EQ (kept.size(), (size_t) UnreadableCopies::maxCopies);
     EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable-8"], "<PROPERTIES>8");
+    for (const auto& [name, bytes] : usersOwn)
+        EXPECT_EQ (FileContents::of (pathOf (settingsFolder().getChildFile (name))), bytes) << name;
 
     const std::string large (UnreadableCopies::maxBytes / 2 - 1024, ' ');
     for (const char* last : { "a", "b", "c" })
@@ -1052,11 +1135,23 @@ TEST_F (PresetFixture, ExistingPresetFolderIsLeftAsItIs)
 // What exports killed before they were done left beside the preset folder
 // goes at the next start, whether that start exports the bank or finds it in
 // place. A folder that a running export holds stays, and so does everything
-// of other names or other kinds.
+// of other names (the bare staging name among them) or other kinds. Where
+// the test can give files away, another user's staging folder stays with all
+// inside it, and so does another user's folder inside an abandoned one.
 TEST_F (PresetFixture, AbandonedExportsAreCleared)
 {
     const auto parent = defaultPresetFolder().getParentDirectory();
     const int programs = numberOfPrograms (*PresetFiles::loadFactoryBank());
+    uid_t other = 0;
+    gid_t group = 0;
+    const bool canGiveAway = geteuid() == 0 && ForkedChild::findUnprivilegedUser (other, group);
+    const auto giveAway = [&] (const juce::File& folder)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (pathOf (folder)))
+            ASSERT_EQ (chown (entry.path().c_str(), other, group), 0);
+        ASSERT_EQ (chown (pathOf (folder).c_str(), other, group), 0);
+        ASSERT_EQ (chmod (pathOf (folder).c_str(), 0777), 0);
+    };
     for (const bool bankInPlace : { false, true })
     {
         SCOPED_TRACE (bankInPlace ? "bank in place" : "first start");
@@ -1066,12 +1161,19 @@ TEST_F (PresetFixture, AbandonedExportsAreCleared)
             KivCore first;
         }
         const auto running = parent.getChildFile (".presets.export-5e6f7a8b");
-        const auto usersOwn = parent.getChildFile (".presets.exported");
-        for (const auto* name :
-             { ".presets.export-1a2b3c4d", ".presets.export", ".presets.export-5e6f7a8b", ".presets.exported" })
+        const auto others = parent.getChildFile (".presets.export-0ddba11");
+        const auto withOthersInside = parent.getChildFile (".presets.export-2b3c4d5e");
+        for (const auto* name : { ".presets.export-1a2b3c4d", ".presets.export", ".presets.export-5e6f7a8b",
+                                  ".presets.exported", ".presets.export-0ddba11", ".presets.export-2b3c4d5e/Theirs" })
             writePreset (parent.getChildFile (name).getChildFile ("Bass/Half.psorvikx"), "Half", 0.5f);
+        if (canGiveAway)
+        {
+            giveAway (others);
+            giveAway (withOthersInside.getChildFile ("Theirs"));
+        }
         const auto namedLikeOne = parent.getChildFile (".presets.export-0000abcd");
         writeBytes (namedLikeOne, "a file");
+        const auto othersBefore = FileContents::ofFolder (pathOf (others));
         const int holder = open (pathOf (running).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ (flock (holder, LOCK_EX), 0);
 
@@ -1082,8 +1184,26 @@ TEST_F (PresetFixture, AbandonedExportsAreCleared)
         close (holder);
         auto left = exportsBeside (defaultPresetFolder());
         left.sort (false);
-        EXPECT_EQ (left.joinIntoString (" "), running.getFileName() + " " + usersOwn.getFileName());
+        juce::StringArray expected { running.getFileName(), ".presets.export", ".presets.exported" };
+        if (canGiveAway)
+        {
+            expected.add (others.getFileName());
+            expected.add (withOthersInside.getFileName());
+        }
+        expected.sort (false);
+        EXPECT_EQ (left.joinIntoString (" "), expected.joinIntoString (" "));
         EXPECT_TRUE (namedLikeOne.existsAsFile());
+        if (canGiveAway)
+        {
+            EXPECT_EQ (FileContents::ofFolder (pathOf (others)), othersBefore);
+            const std::map<std::string, std::string> theirsLeft { { "Theirs", "folder" },
+                                                                  { "Theirs/Bass", "folder" },
+                                                                  { "Theirs/Bass/Half.psorvikx",
+                                                                    presetText ("Half", 0.5f).toStdString() } };
+            EXPECT_EQ (FileContents::ofFolder (pathOf (withOthersInside)), theirsLeft);
+        }
+        for (const auto& folder : { others, withOthersInside })
+            folder.deleteRecursively();
     }
 }
 

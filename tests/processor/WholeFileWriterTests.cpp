@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "ForkedChild.h"
 #include "WholeFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -202,17 +203,24 @@ TEST (WholeFileWriter, MovesWithoutReplacingAnything)
 // A write clears what writes killed before they were done left in its
 // folder. Of the writer's own names, only what nobody holds any more goes: a
 // file that a living writer holds stays, and so does everything of other
-// names or other kinds.
+// names or other kinds, and a file of another user's, where the test can
+// give one away.
 TEST (WholeFileWriter, AWriteRemovesOnlyAbandonedTemporaryFiles)
 {
     const auto base = fs::temp_directory_path() / ("kiv-abandoned-" + std::to_string (::getpid()));
     fs::remove_all (base);
     for (const char* name : { ".kiv-0badc0de.tmp", ".kiv-5ca1ab1e.tmp", ".kiv-notes.tmp", ".kiv-0badc0de.tmp.txt",
-                              "KIV-Sorvik_temp1a2b3c4d.xml", ".kiv-00c0ffee.tmp/inside" })
+                              "KIV-Sorvik_temp1a2b3c4d.xml", ".kiv-00c0ffee.tmp/inside", ".kiv-0000dead.tmp" })
         writeText (base / name, "kept");
     fs::create_symlink (base / "KIV-Sorvik_temp1a2b3c4d.xml", base / ".kiv-0000beef.tmp");
     const int writing = ::open ((base / ".kiv-5ca1ab1e.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ (::flock (writing, LOCK_EX), 0);
+    uid_t other = 0;
+    gid_t group = 0;
+    const bool othersFile = ::geteuid() == 0 && ForkedChild::findUnprivilegedUser (other, group) &&
+                            ::chown ((base / ".kiv-0000dead.tmp").c_str(), other, group) == 0;
+    if (! othersFile)
+        fs::remove (base / ".kiv-0000dead.tmp");
 
     const std::string text = "new text";
     const auto error = WholeFileWriter::replace (base / "written", text.data(), text.size());
@@ -222,10 +230,58 @@ TEST (WholeFileWriter, AWriteRemovesOnlyAbandonedTemporaryFiles)
     std::vector<std::string> left;
     for (const auto& [name, bytes] : FileContents::ofFolder (base))
         left.push_back (name);
-    const std::vector<std::string> expected { ".kiv-0000beef.tmp",           ".kiv-00c0ffee.tmp",
-                                              ".kiv-00c0ffee.tmp/inside",    ".kiv-0badc0de.tmp.txt",
-                                              ".kiv-5ca1ab1e.tmp",           ".kiv-notes.tmp",
-                                              "KIV-Sorvik_temp1a2b3c4d.xml", "written" };
+    std::vector<std::string> expected { ".kiv-0000beef.tmp",           ".kiv-00c0ffee.tmp",
+                                        ".kiv-00c0ffee.tmp/inside",    ".kiv-0badc0de.tmp.txt",
+                                        ".kiv-5ca1ab1e.tmp",           ".kiv-notes.tmp",
+                                        "KIV-Sorvik_temp1a2b3c4d.xml", "written" };
+    if (othersFile)
+        expected.insert (expected.begin() + 1, ".kiv-0000dead.tmp");
     EXPECT_EQ (left, expected);
+    fs::remove_all (base);
+}
+
+// A hold is only of the file that the name names: one whose name has gone,
+// or come to name another file, between the opening and the lock is not the
+// writer's to keep or clear.
+TEST (WholeFileWriter, HoldsOnlyWhatItsNameStillNames)
+{
+    const auto base = fs::temp_directory_path() / ("kiv-hold-" + std::to_string (::getpid()));
+    struct Case
+    {
+        const char* nameNow;
+        std::function<void (const fs::path& name)> change;
+        bool held;
+    };
+    const Case cases[] = {
+        { "the same file", [] (const fs::path&) {}, true },
+        { "gone", [] (const fs::path& name) { fs::remove (name); }, false },
+        { "another file",
+          [] (const fs::path& name)
+          {
+              writeText (name.string() + ".other", "another");
+              fs::rename (name.string() + ".other", name);
+          },
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.nameNow);
+        fs::remove_all (base);
+        writeText (base / "held", "mine");
+        const int handle = ::open ((base / "held").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE (handle, 0);
+        c.change (base / "held");
+
+        const auto hold = WholeFileWriter::holdExclusively (handle, base / "held");
+        ::close (handle);
+        if (c.held)
+        {
+            EXPECT_FALSE (hold) << hold.message();
+        }
+        else
+        {
+            EXPECT_EQ (hold, std::errc::no_such_file_or_directory);
+        }
+    }
     fs::remove_all (base);
 }

@@ -7,33 +7,45 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 namespace fs = std::filesystem;
 
-// 0 or the system's error number.
-int writeThrough (const fs::path& path, const juce::MemoryBlock& bytes)
+// Writes through what the system opens at the path, with the system's error
+// number, or 0, in problem. Nothing is written into a regular file found
+// there at that moment: false, and that file goes the whole-file way.
+bool writeThrough (const fs::path& path, const juce::MemoryBlock& bytes, int& problem)
 {
     const int handle = ::open (path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
-        return errno;
-    int problem = WholeFileWriter::writeAll (handle, bytes.getData(), bytes.getSize()).value();
+    {
+        problem = errno;
+        return true;
+    }
+    struct stat status = {};
+    if (::fstat (handle, &status) == 0 && S_ISREG (status.st_mode))
+    {
+        ::close (handle);
+        return false;
+    }
+    problem = WholeFileWriter::writeAll (handle, bytes.getData(), bytes.getSize()).value();
     if (::close (handle) != 0 && problem == 0)
         problem = errno;
-    return problem;
+    return true;
 }
 } // namespace
 
 bool OutputFile::write (const juce::File& file, const juce::MemoryBlock& bytes, juce::String& error)
 {
     const fs::path path (file.getFullPathName().toStdString());
-    WholeFileWriter::Target target;
-    int problem = WholeFileWriter::whatStandsAt (path, target).value();
-    if (problem == 0 && target.kind == WholeFileWriter::Kind::other)
-        problem = writeThrough (target.path, bytes);
-    else if (problem == 0)
+    // The system says what stands at the path: only it follows the links of
+    // /dev/fd to a pipe, whose text names no file.
+    struct stat status = {};
+    int problem = 0;
+    if (::stat (path.c_str(), &status) != 0 || S_ISREG (status.st_mode) || ! writeThrough (path, bytes, problem))
         problem = WholeFileWriter::replace (path, bytes.getData(), bytes.getSize()).value();
 
     if (problem == 0)

@@ -6,9 +6,9 @@
 // stands at its path. A regular file, or none, is replaced whole by
 // WholeFileWriter: a failed or killed run leaves the old file or none, never
 // half of one; a link stays a link and the file keeps its permissions.
-// Anything else there (a device such as /dev/null, a FIFO, a terminal) is
-// written through as it is, since replacing it would break every other
-// program that uses it.
+// Anything else the system finds there (a device such as /dev/null, a FIFO,
+// a terminal, a pipe reached through /dev/fd) is written through as it is,
+// since replacing it would break every other program that uses it.
 class OutputFile
 {
 public:

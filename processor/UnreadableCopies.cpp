@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -63,7 +64,8 @@ std::vector<Copy> copiesOf (const fs::path& file)
 }
 
 // Newest first, every copy after the allowed number or size goes; the newest
-// always stays. Only files: a folder that stood in the file's place is kept.
+// always stays. Only files of the user the process runs as: a folder that
+// stood in the file's place, or another user's file, is kept.
 void removeOldest (const fs::path& file)
 {
     auto copies = copiesOf (file);
@@ -72,13 +74,13 @@ void removeOldest (const fs::path& file)
     std::uintmax_t keptBytes = 0;
     for (const auto& copy : copies)
     {
-        std::error_code error;
-        if (! fs::is_regular_file (fs::symlink_status (copy.path, error)))
+        struct stat status = {};
+        if (::lstat (copy.path.c_str(), &status) != 0 || ! S_ISREG (status.st_mode) || status.st_uid != ::geteuid())
             continue;
-        const auto size = fs::file_size (copy.path, error);
+        const auto size = (std::uintmax_t) status.st_size;
         if (kept > 0 && (kept >= UnreadableCopies::maxCopies || keptBytes + size > UnreadableCopies::maxBytes))
         {
-            fs::remove (copy.path, error);
+            ::unlink (copy.path.c_str());
             continue;
         }
         ++kept;

@@ -724,6 +724,22 @@ TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
     kept = copies();
     EXPECT_EQ (kept.size(), (size_t) UnreadableCopies::maxCopies);
     EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable-1000000005"], "<PROPERTIES>6");
+
+    // Another user's copy, where the test can give one away, is neither
+    // counted nor removed.
+    uid_t other = 0;
+    gid_t group = 0;
+    if (geteuid() != 0 || ! ForkedChild::findUnprivilegedUser (other, group))
+        return;
+    settingsFolder().deleteRecursively();
+    const auto theirs = settingsFolder().getChildFile ("KIV-Sorvik.xml.unreadable");
+    writeBytes (theirs, "theirs");
+    ASSERT_EQ (chown (pathOf (theirs).c_str(), other, group), 0);
+    for (int i = 1; i <= UnreadableCopies::maxCopies + 1; ++i)
+        damage ("<PROPERTIES>" + std::to_string (i));
+    kept = copies();
+    EXPECT_EQ (kept.size(), (size_t) UnreadableCopies::maxCopies + 1);
+    EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable"], "theirs");
 }
 
 // Entries of others that would be written back beyond what the plug-in reads

@@ -276,11 +276,14 @@ TEST_F (PresetFixture, UnchangedValuesAreNotWrittenAgain)
 // the next change reads the file again and saves as usual.
 TEST_F (PresetFixture, APassingReadErrorLosesNoSetting)
 {
-    const std::string stored = "<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/></PROPERTIES>";
-    writeBytes (settingsFile(), stored);
+    writeBytes (settingsFile(), "<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/></PROPERTIES>");
     ForkedChild changing (
         [&]
         {
+            // A change made before, so that a sanitizer's first look at the
+            // types on the way, which needs handles of its own, is behind it.
+            SettingsStore().setEditorScale (1.5f);
+            const auto stored = FileContents::of (pathOf (settingsFile()));
             // Few enough handles to take every one of them.
             rlimit handles {};
             getrlimit (RLIMIT_NOFILE, &handles);
@@ -312,7 +315,7 @@ TEST_F (PresetFixture, APassingReadErrorLosesNoSetting)
 // not the disk's speed.
 TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
 {
-    constexpr SettingsFileLock::Waits longerThanAnyHold { 600000, 600000 };
+    static constexpr SettingsFileLock::Waits longerThanAnyHold { 600000, 600000 };
     for (const bool openableLockFile : { true, false })
     {
         settingsFolder().deleteRecursively();

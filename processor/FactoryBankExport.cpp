@@ -167,15 +167,24 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
     // is whole, and it never takes the place of anything: not another
     // export's bank, not a folder the user made meanwhile, however empty.
     const auto stagingPath = DocumentFiles::pathOf (staging);
+    const auto presetPath = DocumentFiles::pathOf (presetFolder);
     std::vector<fs::path> written;
-    if (! write (factoryBank, staging, holder, extension, written) || ::syncfs (holder) != 0 ||
-        ! isWhole (stagingPath, holder, written) ||
-        WholeFileWriter::moveWithoutReplacing (stagingPath, DocumentFiles::pathOf (presetFolder)))
+    const bool placed = write (factoryBank, staging, holder, extension, written) && ::syncfs (holder) == 0 &&
+                        isWhole (stagingPath, holder, written) &&
+                        ! WholeFileWriter::moveWithoutReplacing (stagingPath, presetPath);
+    // A clean-up reaches the staging folder by its name alone, so what it
+    // took up to the rename shows now; a bank it cut short goes out of the
+    // way again.
+    if (placed && isWhole (presetPath, holder, written))
     {
-        // Only this export's folder: whatever has come to its name since stays.
-        if (namesHeldFolder (stagingPath, holder))
-            WholeFileWriter::removeOwn (stagingPath);
+        ::close (holder);
+        return;
     }
+    if (placed)
+        WholeFileWriter::moveWithoutReplacing (presetPath, stagingPath);
+    // Only this export's folder: whatever has come to its name since stays.
+    if (namesHeldFolder (stagingPath, holder))
+        WholeFileWriter::removeOwn (stagingPath);
     ::close (holder);
 }
 

@@ -76,7 +76,8 @@ bool lock (int handle, SettingsFileLock::Waits waits)
 
 // The lock file, opened without following a link; -1 when anything but a
 // lock file of the store's own is there. The count is written into it, so a
-// file of other contents, or one with another name too, is never used.
+// file of other contents, one with another name too, or another user's, is
+// never used.
 int openLockFile (const juce::File& file)
 {
     const auto* path = file.getFullPathName().toRawUTF8();
@@ -87,7 +88,7 @@ int openLockFile (const juce::File& file)
     if (handle < 0)
         return -1;
     if (::fstat (handle, &status) != 0 || ! S_ISREG (status.st_mode) || status.st_nlink != 1 ||
-        (status.st_size != 0 && status.st_size != (off_t) sizeof (std::uint64_t)))
+        status.st_uid != ::geteuid() || (status.st_size != 0 && status.st_size != (off_t) sizeof (std::uint64_t)))
     {
         ::close (handle);
         return -1;

@@ -80,7 +80,7 @@ void removeOldest (const fs::path& file)
         const auto size = (std::uintmax_t) status.st_size;
         if (kept > 0 && (kept >= UnreadableCopies::maxCopies || keptBytes + size > UnreadableCopies::maxBytes))
         {
-            ::unlink (copy.path.c_str());
+            WholeFileWriter::removeOwn (copy.path);
             continue;
         }
         ++kept;

@@ -59,6 +59,35 @@ bool isTemporaryName (const std::string& name)
     return true;
 }
 
+WholeFileWriter::Target targetOf (const fs::path& path, WholeFileWriter::Kind kind, const struct stat& status)
+{
+    return { path, kind, status.st_mode, status.st_dev, status.st_ino, status.st_uid, status.st_gid };
+}
+
+// The rule of the system's protected links: a link in a folder that anyone
+// may write into, with the sticky bit, is followed only when it is the
+// follower's, or the folder's owner's.
+bool mayFollow (const fs::path& link, const struct stat& status)
+{
+    struct stat folder = {};
+    if (::stat (link.parent_path().c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return ! shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
+}
+
+// Whether only this user and root may rename or remove what the folder holds.
+bool onlyThisUserRenamesIn (const fs::path& folder)
+{
+    struct stat status = {};
+    if (::stat (folder.c_str(), &status) != 0 || (status.st_uid != ::geteuid() && status.st_uid != 0))
+        return false;
+    if ((status.st_mode & S_ISVTX) != 0)
+        return true;
+    // A group of the user's own, as a user's private group is, writes as the user does.
+    return (status.st_mode & S_IWOTH) == 0 && ((status.st_mode & S_IWGRP) == 0 || status.st_gid == ::getegid());
+}
+
 std::error_code readLink (const fs::path& link, fs::path& leadsTo)
 {
     char text[PATH_MAX + 1];
@@ -148,15 +177,16 @@ std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& tar
         {
             if (errno != ENOENT)
                 return lastSystemError();
-            target = { resolved, Kind::nothing, 0, 0, 0 };
+            target = { resolved, Kind::nothing };
             return {};
         }
         if (! S_ISLNK (status.st_mode))
         {
-            target = { resolved, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status.st_mode,
-                       status.st_dev, status.st_ino };
+            target = targetOf (resolved, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status);
             return {};
         }
+        if (! mayFollow (resolved, status))
+            return std::make_error_code (std::errc::permission_denied);
 
         fs::path leadsTo;
         if (const auto error = readLink (resolved, leadsTo))
@@ -186,11 +216,11 @@ std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t 
         error = lastSystemError();
     else if (! S_ISREG (status.st_mode))
     {
-        target = { target.path, Kind::other, status.st_mode, status.st_dev, status.st_ino };
+        target = targetOf (target.path, Kind::other, status);
         error = notARegularFile (status.st_mode);
     }
     else
-        target = { target.path, Kind::regularFile, status.st_mode, status.st_dev, status.st_ino };
+        target = targetOf (target.path, Kind::regularFile, status);
 
     bytes.clear();
     char buffer[1 << 16];
@@ -241,6 +271,12 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
         {
             ::close (handle);
             continue;
+        }
+        // The old file's owner, as when a host run by root saves a user's file.
+        if (target.kind == Kind::regularFile && (target.owner != ::geteuid() || target.group != ::getegid()) &&
+            ::fchown (handle, target.owner, target.group) != 0)
+        {
+            // Only root may give a file away: anyone else's save stays theirs.
         }
         // Held until it has taken the target's place.
         auto error = fill (handle, data, size, permissions, true);
@@ -331,7 +367,8 @@ void WholeFileWriter::removeIfAbandoned (const fs::path& path)
 void WholeFileWriter::removeOwn (const fs::path& path)
 {
     struct stat status = {};
-    if (::lstat (path.c_str(), &status) != 0 || status.st_uid != ::geteuid())
+    if (::lstat (path.c_str(), &status) != 0 || status.st_uid != ::geteuid() ||
+        ! onlyThisUserRenamesIn (path.parent_path()))
         return;
     if (! S_ISDIR (status.st_mode))
     {

@@ -40,10 +40,15 @@ struct WholeFileWriter
         mode_t mode = 0; // the type and permission bits of what is there
         dev_t device = 0;
         ino_t inode = 0;
+        uid_t owner = 0;
+        gid_t group = 0;
     };
 
     // An error when a folder on the way is missing or cannot be looked into,
-    // or the links go round in a circle.
+    // or the links go round in a circle. A link is followed only where the
+    // system would follow it when it protects links: not one of another
+    // user's in a folder that anyone may write into, with the sticky bit (as
+    // /tmp), unless that user owns the folder.
     static std::error_code whatStandsAt (const std::filesystem::path& file, Target& target);
 
     // Reads the whole regular file that the path finally names through one
@@ -54,8 +59,9 @@ struct WholeFileWriter
     static std::error_code readRegular (const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes,
                                         Target& target);
 
-    // Replaces the regular file that the path finally names, or creates it
-    // (with the given permission bits, else the usual ones), synced to the
+    // Replaces the regular file that the path finally names, keeping its
+    // owner where the process may give it one, or creates it (with the given
+    // permission bits, else the usual ones), synced to the
     // disk before it takes the old file's place; then clears the temporary
     // files that writes killed before they were done left in its folder. The
     // system's error when it could not be written; anything but a regular
@@ -92,5 +98,8 @@ struct WholeFileWriter
 
     // Removes a file, or a folder with what it holds, of the user the process
     // runs as: an entry of someone else's stays, and so does all inside it.
+    // Nothing is removed from a folder where others may rename entries
+    // (writable by them, without the sticky bit), since any of the user's
+    // files could have been given the writer's names there.
     static void removeOwn (const std::filesystem::path& path);
 };

@@ -171,28 +171,31 @@ std::vector<std::pair<std::string, bool>> renamesInto (const fs::path& home, con
     return renames;
 }
 
+// A command run with a library preloaded into it, and further variables.
+std::vector<std::string> withPreloaded (const char* library, const std::vector<std::string>& command,
+                                        const std::vector<std::string>& variables = {})
+{
+    std::string sanitizerOptions = std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "";
+    // The library comes before a shared sanitizer runtime.
+    sanitizerOptions += ":verify_asan_link_order=0";
+    std::vector<std::string> arguments { "/usr/bin/env", std::string ("LD_PRELOAD=") + library,
+                                         "ASAN_OPTIONS=" + sanitizerOptions };
+    arguments.insert (arguments.end(), variables.begin(), variables.end());
+    arguments.insert (arguments.end(), command.begin(), command.end());
+    return arguments;
+}
+
 // The editor opened through the built VST3 in the given home, with its corner
 // dragged some pixels to the right (none: not dragged) and opened again, with
 // every rename that kiv-host makes recorded in the log.
 int openEditorRecordingRenames (const fs::path& home, const fs::path& logs, int dragPixels)
 {
-    std::string sanitizerOptions = std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "";
-    // The recorder comes before a shared sanitizer runtime.
-    sanitizerOptions += ":verify_asan_link_order=0";
-    std::vector<std::string> arguments { KIV_RUN_ON_OWN_DISPLAY,
-                                         "/usr/bin/env",
-                                         "LD_PRELOAD=" KIV_SYNC_RECORDER,
-                                         "KIV_SYNC_LOG=" + (logs / "renames.log").string(),
-                                         "ASAN_OPTIONS=" + sanitizerOptions,
-                                         KIV_HOST_PATH,
-                                         "editor",
-                                         KIV_VST3_BUNDLE,
-                                         "--out",
-                                         (logs / "opened.png").string(),
-                                         "--reopen",
-                                         "1" };
+    std::vector<std::string> editor { KIV_HOST_PATH, "editor", KIV_VST3_BUNDLE, "--out", (logs / "opened.png").string(),
+                                      "--reopen",    "1" };
     if (dragPixels > 0)
-        arguments.insert (arguments.end(), { "--drag-corner", std::to_string (dragPixels) });
+        editor.insert (editor.end(), { "--drag-corner", std::to_string (dragPixels) });
+    auto arguments = withPreloaded (KIV_SYNC_RECORDER, editor, { "KIV_SYNC_LOG=" + (logs / "renames.log").string() });
+    arguments.insert (arguments.begin(), KIV_RUN_ON_OWN_DISPLAY);
     return run (arguments, home, logs);
 }
 
@@ -486,6 +489,24 @@ TEST (Storage, EverySaveIsOnTheDiskBeforeItTakesItsName)
     fs::remove (log);
     ASSERT_EQ (openEditorRecordingRenames (home, folder.path(), 0), 0) << FileContents::of (folder / "err.txt");
     EXPECT_TRUE (renamesInto (home, log).empty()) << renamesInto (home, log).front().first;
+}
+
+// Where file locks keep no one out, another start's clean-up may take a file
+// from the factory bank's staging folder in the moment before it takes the
+// preset folder's place (here a preloaded library takes one then, from every
+// export): no bank short of a file is put in place, nothing is left behind,
+// and a start without it puts the whole bank there.
+TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
+{
+    const TemporaryFolder folder;
+    const auto home = folder / "home";
+    EXPECT_EQ (
+        run (withPreloaded (KIV_RACE_AT_RENAME, render (KIV_VST3_BUNDLE, folder / "out.wav")), home, folder.path()), 0);
+    EXPECT_FALSE (fs::exists (presetFolder (home))) << readablePresets (presetFolder (home)) << " presets put in place";
+    EXPECT_EQ (stagingFoldersBeside (presetFolder (home)), std::vector<std::string>());
+
+    EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
+    EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
 }
 
 // A folder of the user's own, with presets of theirs and one file named like

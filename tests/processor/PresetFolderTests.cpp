@@ -359,8 +359,8 @@ TEST_F (PresetFixture, ProcessesChangingSettingsAtOnceUndoNothing)
 }
 
 // A lock path that holds anything but a lock file of the store's own (a
-// link, another name of a file of the user's, a file of other contents, a
-// FIFO) counts as a lock file that cannot be opened: nothing is written into
+// link, another name of a file of the user's, a file of other contents,
+// another user's file, a FIFO) counts as a lock file that cannot be opened: nothing is written into
 // it or through it, and the settings are saved all the same.
 TEST_F (PresetFixture, LockFilesOfOthersAreNeverWrittenInto)
 {
@@ -374,6 +374,18 @@ TEST_F (PresetFixture, LockFilesOfOthersAreNeverWrittenInto)
         { "another name of an empty file of the user's",
           [&] { std::filesystem::create_hard_link (pathOf (emptyLog), pathOf (lockFile())); } },
         { "a file of other contents", [] { writeBytes (lockFile(), "Dear lock, you are mine now."); } },
+        // Where the test can give one away.
+        { "another user's empty file",
+          []
+          {
+              uid_t other = 0;
+              gid_t group = 0;
+              writeBytes (lockFile(), "");
+              if (geteuid() != 0 || ! ForkedChild::findUnprivilegedUser (other, group))
+                  lockFile().deleteFile();
+              else
+                  ASSERT_EQ (chown (pathOf (lockFile()).c_str(), other, group), 0);
+          } },
         { "a FIFO", [] { ASSERT_EQ (mkfifo (pathOf (lockFile()).c_str(), 0644), 0); } },
     };
     for (const auto& [kind, putInPlace] : cases)

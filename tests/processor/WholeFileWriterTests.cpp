@@ -31,6 +31,15 @@ unsigned permissionsOf (const fs::path& file)
     return ::stat (file.c_str(), &status) == 0 ? (unsigned) (status.st_mode & 0777) : 0u;
 }
 
+// Gives a file or link to another user, where the test may: false when it cannot.
+bool giveAway (const fs::path& path)
+{
+    uid_t other = 0;
+    gid_t group = 0;
+    return ::geteuid() == 0 && ForkedChild::findUnprivilegedUser (other, group) &&
+           ::lchown (path.c_str(), other, group) == 0;
+}
+
 std::vector<std::string> temporaryFilesIn (const fs::path& folder)
 {
     std::vector<std::string> found;
@@ -115,6 +124,18 @@ TEST (WholeFileWriter, ReplacesTheFileALinkFinallyLeadsTo)
           {
               if (::mknod ((b / "null").c_str(), S_IFCHR | 0666, ::makedev (1, 3)) == 0)
                   fs::create_symlink ("null", b / "file");
+          },
+          nullptr, 0 },
+        // Followed only where the system would follow it when it protects
+        // links, as in /tmp; a link the test can give away.
+        { "another user's link in a shared folder with the sticky bit",
+          [] (const fs::path& b)
+          {
+              fs::permissions (b, fs::perms (01777));
+              writeText (b / "mine", "old");
+              fs::create_symlink (b / "mine", b / "file");
+              if (! giveAway (b / "file"))
+                  fs::remove (b / "file");
           },
           nullptr, 0 },
     };
@@ -215,10 +236,7 @@ TEST (WholeFileWriter, AWriteRemovesOnlyAbandonedTemporaryFiles)
     fs::create_symlink (base / "KIV-Sorvik_temp1a2b3c4d.xml", base / ".kiv-0000beef.tmp");
     const int writing = ::open ((base / ".kiv-5ca1ab1e.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ (::flock (writing, LOCK_EX), 0);
-    uid_t other = 0;
-    gid_t group = 0;
-    const bool othersFile = ::geteuid() == 0 && ForkedChild::findUnprivilegedUser (other, group) &&
-                            ::chown ((base / ".kiv-0000dead.tmp").c_str(), other, group) == 0;
+    const bool othersFile = giveAway (base / ".kiv-0000dead.tmp");
     if (! othersFile)
         fs::remove (base / ".kiv-0000dead.tmp");
 
@@ -283,5 +301,53 @@ TEST (WholeFileWriter, HoldsOnlyWhatItsNameStillNames)
             EXPECT_EQ (hold, std::errc::no_such_file_or_directory);
         }
     }
+    fs::remove_all (base);
+}
+
+// Where others may rename entries (a folder anyone may write into, without
+// the sticky bit), any file of the user's could have been given a temporary
+// file's name: nothing is removed there. Where only the user and root may,
+// an abandoned file goes.
+TEST (WholeFileWriter, NothingIsClearedWhereOthersMayRenameFiles)
+{
+    const auto base = fs::temp_directory_path() / ("kiv-renamed-" + std::to_string (::getpid()));
+    const std::pair<unsigned, bool> folders[] = { { 0755, true }, { 01777, true }, { 0777, false }, { 0757, false } };
+    for (const auto& [mode, cleared] : folders)
+    {
+        SCOPED_TRACE (mode);
+        fs::remove_all (base);
+        writeText (base / ".kiv-0badc0de.tmp", "a file of the user's, renamed by another");
+        fs::permissions (base, fs::perms (mode));
+
+        const std::string text = "new text";
+        const auto error = WholeFileWriter::replace (base / "written", text.data(), text.size());
+        EXPECT_FALSE (error) << error.message();
+        EXPECT_EQ (fs::exists (base / ".kiv-0badc0de.tmp"), ! cleared);
+    }
+    fs::remove_all (base);
+}
+
+// A host run by root saves a user's file: it stays the user's, so that the
+// user's own runs can still read and save it.
+TEST (WholeFileWriter, AReplacedFileKeepsItsOwner)
+{
+    const auto base = fs::temp_directory_path() / ("kiv-owner-" + std::to_string (::getpid()));
+    fs::remove_all (base);
+    writeText (base / "file", "old", fs::perms (0600));
+    if (! giveAway (base / "file"))
+        GTEST_SKIP() << "no other user to give the file to";
+    struct stat before = {};
+    ASSERT_EQ (::stat ((base / "file").c_str(), &before), 0);
+
+    const std::string text = "new text";
+    const auto error = WholeFileWriter::replace (base / "file", text.data(), text.size());
+    EXPECT_FALSE (error) << error.message();
+    struct stat after = {};
+    ASSERT_EQ (::stat ((base / "file").c_str(), &after), 0);
+    EXPECT_EQ (FileContents::of (base / "file"), text);
+    EXPECT_NE (after.st_ino, before.st_ino);
+    EXPECT_EQ (after.st_uid, before.st_uid);
+    EXPECT_EQ (after.st_gid, before.st_gid);
+    EXPECT_EQ (after.st_mode & 07777, 0600u);
     fs::remove_all (base);
 }

@@ -232,7 +232,10 @@ TEST (Standalone, PlaysThroughJack)
             << "no note was heard; peak " << listener->peak();
     }
 
-    standalone.stop();
+    // The test's own client leaves first, while nothing else changes on the
+    // server: libjack can deadlock closing a client while the server tells
+    // it of another client's leaving.
     listener.reset();
+    standalone.stop();
     jack.stop();
 }

@@ -83,20 +83,12 @@ bool write (const juce::XmlElement& factoryBank, const juce::File& stagingFolder
     return true;
 }
 
-// Whether the name still names the folder that the handle holds open.
-bool namesHeldFolder (const fs::path& name, int staging)
-{
-    struct stat held = {}, named = {};
-    return ::fstat (staging, &held) == 0 && ::lstat (name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 // Whether the staging name still names the folder this export made and
 // holds, with every file written still in it: where file locks keep no one
 // out, another start's clean-up may have taken some or all of it.
 bool isWhole (const fs::path& name, int staging, const std::vector<fs::path>& written)
 {
-    if (! namesHeldFolder (name, staging))
+    if (! WholeFileWriter::namesOpened (name, staging))
         return false;
     for (const auto& file : written)
     {
@@ -183,7 +175,7 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
     if (placed)
         WholeFileWriter::moveWithoutReplacing (presetPath, stagingPath);
     // Only this export's folder: whatever has come to its name since stays.
-    if (namesHeldFolder (stagingPath, holder))
+    if (WholeFileWriter::namesOpened (stagingPath, holder))
         WholeFileWriter::removeOwn (stagingPath);
     ::close (holder);
 }

@@ -344,11 +344,16 @@ std::error_code WholeFileWriter::holdExclusively (int handle, const fs::path& na
         locked = lastSystemError();
         break;
     }
-    struct stat held = {}, named = {};
-    if (::fstat (handle, &held) != 0 || ::lstat (name.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-        held.st_ino != named.st_ino)
+    if (! namesOpened (name, handle))
         return std::make_error_code (std::errc::no_such_file_or_directory);
     return locked;
+}
+
+bool WholeFileWriter::namesOpened (const fs::path& name, int handle)
+{
+    struct stat opened = {}, named = {};
+    return ::fstat (handle, &opened) == 0 && ::lstat (name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 void WholeFileWriter::removeIfAbandoned (const fs::path& path)

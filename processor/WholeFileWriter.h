@@ -92,6 +92,10 @@ struct WholeFileWriter
     // has no such locks, and nothing will be removed from under the caller.
     static std::error_code holdExclusively (int handle, const std::filesystem::path& name);
 
+    // Whether the name, its last link not followed, still names the file or
+    // folder that the handle has open.
+    static bool namesOpened (const std::filesystem::path& name, int handle);
+
     // Removes a file or folder of the writer's own names that nobody holds:
     // what a process killed while it worked there left behind.
     static void removeIfAbandoned (const std::filesystem::path& path);

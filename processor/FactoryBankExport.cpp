@@ -166,13 +166,14 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
                         ! WholeFileWriter::moveWithoutReplacing (stagingPath, presetPath);
     // A clean-up reaches the staging folder by its name alone, so what it
     // took up to the rename shows now; a bank it cut short goes out of the
-    // way again.
+    // way again, while the name still names it: whatever has come there
+    // since (a folder of the user's, of a sync tool's) stays.
     if (placed && isWhole (presetPath, holder, written))
     {
         ::close (holder);
         return;
     }
-    if (placed)
+    if (placed && WholeFileWriter::namesOpened (presetPath, holder))
         WholeFileWriter::moveWithoutReplacing (presetPath, stagingPath);
     // Only this export's folder: whatever has come to its name since stays.
     if (WholeFileWriter::namesOpened (stagingPath, holder))

@@ -34,26 +34,28 @@ bool isAbsoluteText (const char* path)
 }
 
 // The folder an absolute path reaches as the system follows it: links are
-// resolved before "..", which a path string would collapse as text. The part
-// that does not exist yet is appended as it stands. Nothing when the system
-// reaches no folder by it: a part it cannot resolve (a file, a folder it may
-// not enter, a circle of links) or a ".." after a part that does not exist
-// yet (a missing folder, or a link to one).
+// resolved before "..", which a path string would collapse as text, and only
+// where the system follows them when it protects links. The part that does
+// not exist yet is appended as it stands. Nothing when the system reaches no
+// folder by it: a part it cannot resolve (a file, a folder it may not enter,
+// a circle of links, another user's link in a shared folder) or a ".." after
+// a part that does not exist yet (a missing folder, or a link to one).
 std::optional<std::string> asTheSystemReaches (const char* path)
 {
     fs::path existing (path);
     std::vector<fs::path> missing;
     for (;;)
     {
-        if (char* real = ::realpath (existing.c_str(), nullptr))
+        WholeFileWriter::Target target;
+        const auto error = WholeFileWriter::whatStandsAt (existing, target);
+        if (! error && target.kind != WholeFileWriter::Kind::nothing)
         {
-            fs::path reached (real);
-            std::free (real);
+            auto reached = target.path;
             for (auto part = missing.rbegin(); part != missing.rend(); ++part)
                 reached /= *part;
             return reached.string();
         }
-        if (errno != ENOENT || existing == existing.parent_path())
+        if ((error && error != std::errc::no_such_file_or_directory) || existing == existing.parent_path())
             return std::nullopt;
         const auto part = existing.filename();
         if (part == "..")
@@ -131,12 +133,16 @@ SettingsStore::SettingsStore (SettingsFileLock::Waits lockWaits)
     if (options.folderName.isNotEmpty())
     {
         fileLock = std::make_unique<SettingsFileLock> (options.getDefaultFile(), lockWaits);
+        juce::StringPairArray read;
         auto found = FileRead::never;
         {
             const SettingsFileLock::Holder hold (*fileLock);
-            const juce::ScopedLock valuesLock (values->getLock());
-            found = readSettingsFile (values->getAllProperties());
+            found = readSettingsFile (read);
         }
+        if (found == FileRead::usable)
+            takeIn (read);
+        else
+            assumedKeys = ownKeys();
         if (found == FileRead::never)
             fileLock.reset();
     }
@@ -145,15 +151,20 @@ SettingsStore::SettingsStore (SettingsFileLock::Waits lockWaits)
 
 SettingsStore::~SettingsStore()
 {
-    // A change that could not be saved when it was made is tried once more;
-    // the file is looked at, but its values would undo the change.
-    if (fileLock != nullptr && unsavedChanges)
+    // A change that could not be saved when it was made is tried once more,
+    // over what the file holds now.
+    if (fileLock != nullptr && changes.size() > 0)
     {
         const SettingsFileLock::Holder hold (*fileLock);
-        juce::StringPairArray unused;
-        if (readSettingsFile (unused) == FileRead::usable)
-            writeSettingsFile();
+        juce::StringPairArray read;
+        if (readSettingsFile (read) == FileRead::usable)
+            writeSettingsFile (read);
     }
+}
+
+juce::StringArray SettingsStore::ownKeys()
+{
+    return { midiProgramChangeDisabledKey, presetDirectoryKey, scaleKey };
 }
 
 juce::File SettingsStore::getSettingsFile()
@@ -185,6 +196,9 @@ SettingsStore::FileRead SettingsStore::readSettingsFile (juce::StringPairArray& 
             return FileRead::notNow;
         if (! error && SettingsDocument::read (juce::MemoryBlock (bytes.data(), bytes.size()), read))
             return FileRead::usable;
+        // Another user's, where the system protects it: neither moved nor written.
+        if (! target.writable)
+            return FileRead::never;
         // False when another file has come in its place since: that one is read.
         if (UnreadableCopies::setAside (target))
             return FileRead::usable;
@@ -192,11 +206,12 @@ SettingsStore::FileRead SettingsStore::readSettingsFile (juce::StringPairArray& 
     return FileRead::notNow;
 }
 
-bool SettingsStore::writeSettingsFile()
+bool SettingsStore::writeSettingsFile (const juce::StringPairArray& read)
 {
-    const juce::ScopedLock valuesLock (values->getLock());
-    const auto text = SettingsDocument::write (values->getAllProperties(),
-                                               { midiProgramChangeDisabledKey, presetDirectoryKey, scaleKey });
+    auto saved = read;
+    for (const auto& key : changes.getAllKeys())
+        saved.set (key, changes[key]);
+    const auto text = SettingsDocument::write (saved, ownKeys());
     const auto file = DocumentFiles::pathOf (getSettingsFile());
     WholeFileWriter::Target target;
     if (! text || WholeFileWriter::whatStandsAt (file, target) ||
@@ -212,26 +227,71 @@ bool SettingsStore::writeSettingsFile()
     return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
 }
 
+void SettingsStore::takeIn (const juce::StringPairArray& read)
+{
+    {
+        auto held = read;
+        for (const auto& key : changes.getAllKeys())
+            held.set (key, changes[key]);
+        const juce::ScopedLock valuesLock (values->getLock());
+        values->getAllProperties() = held;
+    }
+    // A setting assumed at the start is now known.
+    if (assumedKeys.contains (midiProgramChangeDisabledKey, true))
+        midiProgramChangeDisabled = loadMidiProgramChangeDisabled();
+    assumedKeys.clear();
+}
+
+juce::String SettingsStore::heldValue (const juce::String& key) const
+{
+    juce::String unset;
+    if (key.equalsIgnoreCase (midiProgramChangeDisabledKey))
+        unset = "false";
+    else if (key.equalsIgnoreCase (scaleKey))
+        unset = juce::var (defaultScale).toString();
+    return values->getValue (key, unset);
+}
+
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 {
+    const auto text = value.toString();
+    // The editor stores the scale it opens at: where that was only assumed,
+    // it is not the user's, and the file's value stays.
+    const bool assumedAsItIs = assumedKeys.contains (key, true) && text == heldValue (key);
     if (fileLock == nullptr)
     {
-        values->setValue (key, value);
+        values->setValue (key, text);
+        if (! assumedAsItIs)
+            assumedKeys.removeString (key, true);
         return;
     }
 
     const SettingsFileLock::Holder hold (*fileLock);
-    // What others saved since is taken in first, so that no change undoes theirs.
     juce::StringPairArray read;
-    const auto found = readSettingsFile (read);
+    if (readSettingsFile (read) != FileRead::usable)
     {
-        const juce::ScopedLock valuesLock (values->getLock());
-        values->getAllProperties().addArray (read);
-    }
-    values->setValue (key, value);
-    if (found == FileRead::usable && ! unsavedChanges && read.containsKey (key) && read[key] == value.toString())
+        // Saved once the file can be read again; meanwhile a change is what
+        // differs from what this instance holds.
+        if (! assumedAsItIs && text != heldValue (key))
+        {
+            changes.set (key, text);
+            values->setValue (key, text);
+            assumedKeys.removeString (key, true);
+        }
         return;
-    unsavedChanges = ! (found == FileRead::usable && writeSettingsFile());
+    }
+    // What others saved since is taken in, but never over a change of this
+    // instance's that waits to be saved.
+    if (! assumedAsItIs)
+    {
+        if (read.containsKey (key) && read[key] == text)
+            changes.remove (juce::StringRef (key));
+        else
+            changes.set (key, text);
+    }
+    takeIn (read);
+    if (changes.size() > 0 && writeSettingsFile (read))
+        changes.clear();
 }
 
 bool SettingsStore::loadMidiProgramChangeDisabled()
@@ -254,7 +314,7 @@ void SettingsStore::setEditorScale (float scale)
 
 double SettingsStore::getEditorScale()
 {
-    return values->containsKey (scaleKey) ? DecimalText::read (values->getValue (scaleKey)) : 1.0;
+    return values->containsKey (scaleKey) ? DecimalText::read (values->getValue (scaleKey)) : defaultScale;
 }
 
 juce::File SettingsStore::besidePluginFolder() const
@@ -290,6 +350,10 @@ void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::
 
 juce::File SettingsStore::factoryPresetFolder()
 {
+    // Without the file, the folder the user chose is not known: the bank
+    // might land where the user moved the presets away from.
+    if (assumedKeys.contains (presetDirectoryKey, true))
+        return {};
     const juce::File folder (getPresetDirectory());
     return folder == besidePluginFolder() ? juce::File() : folder;
 }

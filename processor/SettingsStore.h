@@ -15,7 +15,9 @@
 // is not UTF-8), the preferences live in memory for the instance's life and
 // no folder is made for presets; so do they when the settings file's path
 // leads to anything but a regular file, or to one the user may not open,
-// which is left as it is.
+// which is left as it is. An instance that cannot read the file for the
+// moment goes on with the defaults, which it never saves over the user's
+// values, and writes no factory bank.
 class SettingsStore
 {
 public:
@@ -26,6 +28,7 @@ public:
     static constexpr const char* scaleKey = "scale";
     static constexpr const char* defaultPresetFileName = "Default.psorvikx";
     static constexpr const char* presetExtension = ".psorvikx";
+    static constexpr double defaultScale = 1.0;
 
     SettingsStore();
     // With waits of its own for the lock that other instances share.
@@ -84,11 +87,18 @@ private:
     };
     // Reads the settings file's values over those of the set.
     FileRead readSettingsFile (juce::StringPairArray& read);
-    // The values as they are now; false when the file could not be written.
-    bool writeSettingsFile();
-    // Several instances and processes share the file: each change rereads it,
-    // sets the key and saves it under the file's lock, so none undoes
-    // another's. A value the file holds already is not written again.
+    // The file's values as read, with this instance's changes laid over
+    // them; false when the file could not be written.
+    bool writeSettingsFile (const juce::StringPairArray& read);
+    // The file's values become this instance's, but for its own changes.
+    void takeIn (const juce::StringPairArray& read);
+    // What this instance holds for the key: its value, else the key's default.
+    juce::String heldValue (const juce::String& key) const;
+    static juce::StringArray ownKeys();
+    // Several instances and processes share the file: each change rereads it
+    // and saves it under the file's lock with this instance's changes laid
+    // over what it holds, so none undoes another's, and nothing is written
+    // when the file holds the value already.
     void storeValue (const juce::String& key, const juce::var& value);
 
     juce::PropertiesFile::Options options;
@@ -96,7 +106,12 @@ private:
     std::unique_ptr<SettingsFileLock> fileLock;
     // The preferences; they never read or write a file by themselves.
     std::unique_ptr<juce::PropertiesFile> values;
-    bool unsavedChanges = false;
+    // The keys changed through this instance since its last save, with their
+    // newest values: saved at the next chance, and never undone by the file.
+    juce::StringPairArray changes;
+    // The keys whose values are only defaults, as the settings file could
+    // not be read when the instance started and has not been read since.
+    juce::StringArray assumedKeys;
     std::atomic<bool> midiProgramChangeDisabled { false };
 };
 

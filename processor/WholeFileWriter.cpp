@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -64,19 +66,29 @@ WholeFileWriter::Target targetOf (const fs::path& path, WholeFileWriter::Kind ki
     return { path, kind, status.st_mode, status.st_dev, status.st_ino, status.st_uid, status.st_gid };
 }
 
+bool isShared (const struct stat& folder)
+{
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
 // The rule of the system's protected links: a link in a folder that anyone
 // may write into, with the sticky bit, is followed only when it is the
 // follower's, or the folder's owner's.
-bool mayFollow (const fs::path& link, const struct stat& status)
+bool mayFollow (const struct stat& folder, const struct stat& link)
 {
-    struct stat folder = {};
-    if (::stat (link.parent_path().c_str(), &folder) != 0)
-        return false;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return ! shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
+    return ! isShared (folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// Whether only this user and root may rename or remove what the folder holds.
+// The rule of the system's protected files: in such a folder, another user's
+// regular file or FIFO is opened for writing only when the folder is theirs.
+bool mayWriteInto (const struct stat& folder, const struct stat& file)
+{
+    return ! isShared (folder) || ! (S_ISREG (file.st_mode) || S_ISFIFO (file.st_mode)) || file.st_uid == ::geteuid() ||
+           file.st_uid == folder.st_uid;
+}
+
+// Whether the folder is the user's alone: only this user and root, and the
+// members of the user's primary group, may rename or remove what it holds.
 bool onlyThisUserRenamesIn (const fs::path& folder)
 {
     struct stat status = {};
@@ -112,14 +124,15 @@ std::error_code fill (int handle, const void* data, std::size_t size, std::optio
     return {};
 }
 
-// The temporary file takes the target's place, unless something other than a
-// regular file has come there since the target was looked at.
-std::error_code takePlace (const fs::path& temporary, const fs::path& target)
+// The temporary file takes the target's place in the open folder, unless
+// something other than a regular file has come there since the target was
+// looked at.
+std::error_code takePlace (int folder, const std::string& temporary, const std::string& target)
 {
     struct stat status = {};
-    if (::lstat (target.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
+    if (::fstatat (folder, target.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && ! S_ISREG (status.st_mode))
         return notARegularFile (status.st_mode);
-    if (::rename (temporary.c_str(), target.c_str()) != 0)
+    if (::renameat (folder, temporary.c_str(), folder, target.c_str()) != 0)
         return lastSystemError();
     return {};
 }
@@ -160,40 +173,103 @@ std::error_code WholeFileWriter::writeAll (int handle, const void* data, std::si
 
 std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& target)
 {
-    // Each step names the file within a folder the system has resolved, so
-    // that ".." in a link's text goes where the system would take it.
-    fs::path current = file;
-    for (int link = 0; link <= maxLinks; ++link)
+    // Walked one part at a time, as the system walks a path, so that every
+    // link on the way meets the rule (realpath would follow any of them), and
+    // ".." goes up from where a link has led. The parts still to walk are
+    // kept last first.
+    fs::path current = "/";
+    if (! file.is_absolute())
     {
-        const auto folder = current.parent_path();
-        char* real = ::realpath (folder.empty() ? "." : folder.c_str(), nullptr);
-        if (real == nullptr)
+        char* workingFolder = ::getcwd (nullptr, 0);
+        if (workingFolder == nullptr)
             return lastSystemError();
-        const auto resolved = fs::path (real) / current.filename();
-        std::free (real);
-
-        struct stat status = {};
-        if (::lstat (resolved.c_str(), &status) != 0)
-        {
-            if (errno != ENOENT)
-                return lastSystemError();
-            target = { resolved, Kind::nothing };
-            return {};
-        }
-        if (! S_ISLNK (status.st_mode))
-        {
-            target = targetOf (resolved, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status);
-            return {};
-        }
-        if (! mayFollow (resolved, status))
-            return std::make_error_code (std::errc::permission_denied);
-
-        fs::path leadsTo;
-        if (const auto error = readLink (resolved, leadsTo))
-            return error;
-        current = leadsTo.is_absolute() ? leadsTo : resolved.parent_path() / leadsTo;
+        current = workingFolder;
+        std::free (workingFolder);
     }
-    return std::make_error_code (std::errc::too_many_symbolic_link_levels);
+    std::vector<std::string> parts;
+    const auto walkNext = [&parts] (const fs::path& path)
+    {
+        const auto relative = path.relative_path();
+        std::vector<std::string> added;
+        for (const auto& part : relative)
+            added.push_back (part.string());
+        parts.insert (parts.end(), added.rbegin(), added.rend());
+    };
+    walkNext (file);
+
+    struct stat folder = {};
+    if (::stat (current.c_str(), &folder) != 0)
+        return lastSystemError();
+    for (int links = 0; ! parts.empty();)
+    {
+        const auto part = parts.back();
+        parts.pop_back();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+        {
+            current = current.parent_path();
+            if (::lstat (current.c_str(), &folder) != 0)
+                return lastSystemError();
+            continue;
+        }
+
+        const auto next = current / part;
+        struct stat status = {};
+        if (::lstat (next.c_str(), &status) != 0)
+        {
+            // Only the last part may be missing: a file that is not there yet.
+            if (errno != ENOENT || ! parts.empty())
+                return lastSystemError();
+            target = { next, Kind::nothing };
+            return {};
+        }
+        if (S_ISLNK (status.st_mode))
+        {
+            if (++links > maxLinks)
+                return std::make_error_code (std::errc::too_many_symbolic_link_levels);
+            if (! mayFollow (folder, status))
+                return std::make_error_code (std::errc::permission_denied);
+            fs::path leadsTo;
+            if (const auto error = readLink (next, leadsTo))
+                return error;
+            if (leadsTo.is_absolute())
+            {
+                current = "/";
+                if (::lstat (current.c_str(), &folder) != 0)
+                    return lastSystemError();
+            }
+            walkNext (leadsTo);
+            continue;
+        }
+        if (parts.empty())
+        {
+            target = targetOf (next, S_ISREG (status.st_mode) ? Kind::regularFile : Kind::other, status);
+            target.writable = mayWriteInto (folder, status);
+            return {};
+        }
+        if (! S_ISDIR (status.st_mode))
+            return std::make_error_code (std::errc::not_a_directory);
+        current = next;
+        folder = status;
+    }
+    // The path ends in a folder: "/", or "." or ".." last.
+    target = targetOf (current, Kind::other, folder);
+    return {};
+}
+
+int WholeFileWriter::openWithoutLinks (const fs::path& path, int flags, mode_t mode)
+{
+    open_how how = {};
+    how.flags = (unsigned long long) (flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const auto handle = ::syscall (SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof (how));
+    if (handle >= 0 || (errno != ENOSYS && errno != EPERM))
+        return (int) handle;
+    // A system without it (or a sandbox that refuses it): the last part at
+    // least is never a link.
+    return ::open (path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t maxBytes, std::string& bytes,
@@ -206,12 +282,13 @@ std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t 
     if (target.kind == Kind::other)
         return notARegularFile (target.mode);
 
-    // Not through a link that came in its place, and never waiting on a FIFO.
-    const int handle = ::open (target.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Not through a link that came on the way since, and never waiting on a FIFO.
+    const int handle = openWithoutLinks (target.path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (handle < 0)
         return lastSystemError();
     std::error_code error;
     struct stat status = {};
+    const bool writable = target.writable;
     if (::fstat (handle, &status) != 0)
         error = lastSystemError();
     else if (! S_ISREG (status.st_mode))
@@ -221,6 +298,7 @@ std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t 
     }
     else
         target = targetOf (target.path, Kind::regularFile, status);
+    target.writable = writable;
 
     bytes.clear();
     char buffer[1 << 16];
@@ -252,21 +330,33 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
         return error;
     if (target.kind == Kind::other)
         return notARegularFile (target.mode);
+    if (! target.writable)
+        return std::make_error_code (std::errc::permission_denied);
     const auto permissions =
         target.kind == Kind::regularFile ? std::optional<mode_t> (target.mode & 0777) : permissionsOfNew;
 
+    // Everything happens in the folder that was looked at, whatever comes to
+    // the names on the way to it since.
+    const auto folderPath = target.path.parent_path();
+    const auto name = target.path.filename().string();
+    const int folder = openWithoutLinks (folderPath, O_PATH | O_DIRECTORY);
+    if (folder < 0)
+        return lastSystemError();
+    std::error_code error = std::make_error_code (std::errc::resource_unavailable_try_again);
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto temporary = target.path.parent_path() / temporaryName();
-        const int handle = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const auto temporary = temporaryName();
+        const int handle =
+            ::openat (folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (handle < 0)
         {
             if (errno == EEXIST)
                 continue;
-            return lastSystemError();
+            error = lastSystemError();
+            break;
         }
         // A clean-up that took the new file first removes it.
-        const auto hold = holdExclusively (handle, temporary);
+        const auto hold = holdExclusively (handle, folderPath / temporary);
         if (hold == std::errc::operation_would_block || hold == std::errc::no_such_file_or_directory)
         {
             ::close (handle);
@@ -279,18 +369,19 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
             // Only root may give a file away: anyone else's save stays theirs.
         }
         // Held until it has taken the target's place.
-        auto error = fill (handle, data, size, permissions, true);
+        error = fill (handle, data, size, permissions, true);
         if (! error)
-            error = takePlace (temporary, target.path);
+            error = takePlace (folder, temporary, name);
         if (error)
-            ::unlink (temporary.c_str());
+            ::unlinkat (folder, temporary.c_str(), 0);
         ::close (handle);
         if (! error)
-            removeAbandonedTemporaryFiles (target.path.parent_path());
-        return error;
+            removeAbandonedTemporaryFiles (folderPath);
+        break;
     }
-    // Names that others keep taking: not a file that is there already.
-    return std::make_error_code (std::errc::resource_unavailable_try_again);
+    ::close (folder);
+    // Out of attempts: names that others keep taking, not a file that is there already.
+    return error;
 }
 
 std::error_code WholeFileWriter::createNewIn (int folder, const fs::path& name, const void* data, std::size_t size)

@@ -42,14 +42,24 @@ struct WholeFileWriter
         ino_t inode = 0;
         uid_t owner = 0;
         gid_t group = 0;
+        // False for another user's regular file or FIFO in a folder that
+        // anyone may write into, with the sticky bit (as /tmp), unless the
+        // folder is theirs: the system protects it from being opened for
+        // writing there, and it is neither written through nor replaced.
+        bool writable = true;
     };
 
     // An error when a folder on the way is missing or cannot be looked into,
-    // or the links go round in a circle. A link is followed only where the
-    // system would follow it when it protects links: not one of another
-    // user's in a folder that anyone may write into, with the sticky bit (as
-    // /tmp), unless that user owns the folder.
+    // or the links go round in a circle. Every link on the way, to a folder
+    // or to the file, is followed only where the system would follow it when
+    // it protects links: not one of another user's in a folder that anyone
+    // may write into, with the sticky bit, unless that user owns the folder.
+    // The rule holds whatever the system's own settings for it.
     static std::error_code whatStandsAt (const std::filesystem::path& file, Target& target);
+
+    // Opens a path that whatStandsAt resolved, refusing any link that has
+    // come on its way since, so that what was looked at is what is opened.
+    static int openWithoutLinks (const std::filesystem::path& path, int flags, mode_t mode = 0);
 
     // Reads the whole regular file that the path finally names through one
     // opening, checked to be of that file, so that nothing else is read nor
@@ -65,7 +75,7 @@ struct WholeFileWriter
     // disk before it takes the old file's place; then clears the temporary
     // files that writes killed before they were done left in its folder. The
     // system's error when it could not be written; anything but a regular
-    // file there is refused.
+    // file there is refused, and so is a file that is not writable.
     static std::error_code replace (const std::filesystem::path& file, const void* data, std::size_t size,
                                     std::optional<mode_t> permissionsOfNew = std::nullopt);
 
@@ -102,8 +112,10 @@ struct WholeFileWriter
 
     // Removes a file, or a folder with what it holds, of the user the process
     // runs as: an entry of someone else's stays, and so does all inside it.
-    // Nothing is removed from a folder where others may rename entries
-    // (writable by them, without the sticky bit), since any of the user's
-    // files could have been given the writer's names there.
+    // Nothing is removed from a folder that is not the user's alone, where
+    // any of the user's files could have been given the writer's names. It
+    // is the user's alone when the user or root owns it and it has the
+    // sticky bit, or else nobody but its owner and group may write into it,
+    // and a group that may is the user's primary group.
     static void removeOwn (const std::filesystem::path& path);
 };

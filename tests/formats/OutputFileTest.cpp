@@ -1,8 +1,10 @@
-// Where kiv-host writes what it is asked for: through a FIFO or a device,
-// which stays what it is; over a regular file whole or not at all, keeping
-// its permissions; through a link, which stays a link.
+// Where kiv-host writes what it is asked for: through a descriptor the
+// caller opened, a FIFO or a device, which stays what it is; over a regular
+// file whole or not at all, keeping its permissions; through a link, which
+// stays a link; in a shared folder, only where the system would write.
 
 #include "FileContents.h"
+#include "ForkedChild.h"
 #include "HostProcess.h"
 #include "RenderedAudio.h"
 #include "SpawnedProcess.h"
@@ -168,26 +170,42 @@ TEST (OutputFileTest, AFifoIsWrittenThroughAndStaysAFifo)
     }
 }
 
-// A pipe that a shell hands over as a path (`--out /dev/stdout | ...`,
-// `--out >(...)`, which is /dev/fd/N): the system opens the pipe itself
-// through /proc/self/fd, whose link text names no file, and it is written
-// through, as a FIFO is.
-TEST (OutputFileTest, APipeReachedThroughDevFdIsWrittenThrough)
+// A descriptor that the caller opened, named as a path: a pipe the shell
+// hands over (`--out /dev/stdout | ...`, `--out >(...)`, which is /dev/fd/N),
+// or a file it opened with ">" or ">>". The WAV goes through that descriptor
+// as any other program's output does: between what the caller writes before
+// and after, appended where the caller appends.
+TEST (OutputFileTest, ADescriptorTheCallerOpenedIsWrittenThrough)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        { "/dev/stdout onto a pipe", "\"$@\" --out /dev/stdout | cat > \"$out\"" },
-        { "/dev/fd/3 of a pipe", "\"$@\" --out /dev/fd/3 3>&1 > /dev/null | cat > \"$out\"" },
+    struct Case
+    {
+        const char* name;
+        const char* pipeline; // the host is "$@", what the caller keeps is "$out"
+        const char* before;   // what the caller's file holds before the WAV, and after it
+        const char* after;
+    };
+    const Case cases[] = {
+        { "/dev/stdout onto a pipe", "\"$@\" --out /dev/stdout | cat > \"$out\"", "", "" },
+        { "/dev/fd/3 of a pipe", "\"$@\" --out /dev/fd/3 3>&1 > /dev/null | cat > \"$out\"", "", "" },
+        { "/dev/stdout appended to a file", "echo step 1 > \"$out\"; \"$@\" --out /dev/stdout >> \"$out\"", "step 1\n",
+          "" },
+        { "/dev/stdout of a file the caller opened",
+          "( echo step 1; \"$@\" --out /dev/stdout; echo step 3 ) > \"$out\"", "step 1\n", "step 3\n" },
+        { "/proc/self/fd/3 of a file opened to append",
+          "echo step 1 > \"$out\"; \"$@\" --out /proc/self/fd/3 3>> \"$out\" > /dev/null", "step 1\n", "" },
     };
     const TemporaryFolder folder;
     const auto regular = folder / "regular.wav";
     const auto toFile = HostProcess::run (render ({ "--out", regular.string() }));
     ASSERT_EQ (toFile.exitCode, 0) << toFile.err;
-    for (const auto& [name, pipeline] : cases)
+    const auto wav = FileContents::of (regular);
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (name);
+        SCOPED_TRACE (c.name);
         const auto delivered = folder / "delivered";
+        fs::remove (delivered);
         std::vector<std::string> command {
-            "/bin/bash",        "-c",         std::string ("out=$1; shift; set -o pipefail; ") + pipeline, "bash",
+            "/bin/bash",        "-c",         std::string ("out=$1; shift; set -o pipefail; ") + c.pipeline, "bash",
             delivered.string(), KIV_HOST_PATH
         };
         const auto arguments = render ({});
@@ -195,8 +213,12 @@ TEST (OutputFileTest, APipeReachedThroughDevFdIsWrittenThrough)
         const int exitCode = SpawnedProcess (command, folder / "home", folder / "out.txt", folder / "err.txt").wait();
         EXPECT_EQ (exitCode, 0) << FileContents::of (folder / "err.txt");
         // What the host prints on its standard output may come with it.
-        EXPECT_NE (FileContents::of (delivered).find (FileContents::of (regular)), std::string::npos)
-            << FileContents::of (delivered).size() << " bytes delivered";
+        const auto bytes = FileContents::of (delivered);
+        const std::string before (c.before), after (c.after);
+        EXPECT_EQ (bytes.substr (0, before.size() + wav.size()), before + wav) << bytes.size() << " bytes delivered";
+        EXPECT_TRUE (bytes.size() >= after.size() &&
+                     bytes.compare (bytes.size() - after.size(), after.size(), after) == 0)
+            << bytes.substr (bytes.size() - std::min<size_t> (bytes.size(), 40));
     }
 }
 
@@ -285,6 +307,104 @@ TEST (OutputFileTest, PermissionsAndLinksStay)
         if (! linkBefore.empty())
         {
             EXPECT_EQ (fs::read_symlink (folder / "out.wav"), linkBefore);
+        }
+    }
+}
+
+// In a shared folder with the sticky bit (as /tmp), what another user put
+// there is taken only where the system would take it when it protects such
+// folders, whatever its own settings: another user's link, on the way or
+// last, is not followed unless the folder is theirs, and another user's file
+// is not written. The user's own link is followed. Needs a user to give
+// links and files to.
+TEST (OutputFileTest, InASharedFolderOnlyWhatTheSystemWouldOpenIsWritten)
+{
+    uid_t other = 0;
+    gid_t otherGroup = 0;
+    if (::geteuid() != 0 || ! ForkedChild::findUnprivilegedUser (other, otherGroup))
+        GTEST_SKIP() << "no other user to give links and files to";
+    struct Case
+    {
+        const char* name;
+        // Makes what the output path leads to in the shared folder; the path.
+        std::function<fs::path (const fs::path& shared, const fs::path& mine)> prepare;
+        const char* written; // relative to the test's folder; nothing when refused
+    };
+    const auto giveAway = [other, otherGroup] (const fs::path& path)
+    { ASSERT_EQ (::lchown (path.c_str(), other, otherGroup), 0); };
+    const Case cases[] = {
+        { "another user's link on the way, to a folder of the user's",
+          [&] (const fs::path& shared, const fs::path& mine)
+          {
+              fs::create_directory_symlink (mine, shared / "dir");
+              giveAway (shared / "dir");
+              return shared / "dir" / "keep.wav";
+          },
+          nullptr },
+        { "another user's link to a FIFO of the user's",
+          [&] (const fs::path& shared, const fs::path& mine)
+          {
+              fs::create_symlink (mine / "fifo", shared / "pipe.wav");
+              giveAway (shared / "pipe.wav");
+              return shared / "pipe.wav";
+          },
+          nullptr },
+        { "another user's file",
+          [&] (const fs::path& shared, const fs::path&)
+          {
+              std::ofstream (shared / "planted.wav") << "theirs";
+              giveAway (shared / "planted.wav");
+              return shared / "planted.wav";
+          },
+          nullptr },
+        { "the user's own link",
+          [&] (const fs::path& shared, const fs::path& mine)
+          {
+              fs::create_symlink (mine / "keep.wav", shared / "own.wav");
+              return shared / "own.wav";
+          },
+          "mine/keep.wav" },
+        { "a link of the folder's owner, who is another user",
+          [&] (const fs::path& shared, const fs::path& mine)
+          {
+              giveAway (shared);
+              fs::create_symlink (mine / "keep.wav", shared / "theirs.wav");
+              giveAway (shared / "theirs.wav");
+              return shared / "theirs.wav";
+          },
+          "mine/keep.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TemporaryFolder folder;
+        const auto shared = folder / "shared";
+        const auto mine = folder / "mine";
+        fs::create_directories (shared);
+        fs::permissions (shared, fs::perms (01777));
+        fs::create_directories (mine);
+        std::ofstream (mine / "keep.wav") << "old";
+        ASSERT_EQ (::mkfifo ((mine / "fifo").c_str(), 0600), 0);
+        const auto out = c.prepare (shared, mine);
+        // Read, so that a write that should not happen does not wait for a reader.
+        const int reader = ::open ((mine / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const auto before = FileContents::ofFolder (folder.path());
+
+        const auto run = HostProcess::run (render ({ "--out", out.string() }));
+        char byte = 0;
+        const bool fifoWritten = ::read (reader, &byte, 1) > 0;
+        ::close (reader);
+
+        EXPECT_FALSE (fifoWritten);
+        if (c.written == nullptr)
+        {
+            EXPECT_EQ (run.exitCode, 4) << run.err;
+            EXPECT_EQ (FileContents::ofFolder (folder.path()), before);
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.err;
+            EXPECT_EQ (RenderedAudio (folder / c.written).samples.getNumSamples(), renderedSamples);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "BuiltFormat.h"
 #include "DocumentFiles.h"
 #include "FileContents.h"
+#include "ForkedChild.h"
 #include "PresetFiles.h"
 #include "SpawnedProcess.h"
 #include "TemporaryFolder.h"
@@ -324,8 +325,9 @@ TEST (Storage, FirstStartsAtOnceLeaveACompleteBank)
         }
 }
 
-// A relative HOME, with the plug-in in the working folder, and a HOME that is
-// not UTF-8: the plug-in plays, and writes nothing at all.
+// A relative HOME, with the plug-in in the working folder, a HOME that is not
+// UTF-8, and one through a link the system would not follow: the plug-in
+// plays, and writes nothing at all.
 TEST (Storage, HomeNoPathReachesGetsNothingWritten)
 {
     const TemporaryFolder folder;
@@ -334,10 +336,24 @@ TEST (Storage, HomeNoPathReachesGetsNothingWritten)
     fs::create_directories (plugin);
     fs::copy (KIV_VST3_BUNDLE, plugin, fs::copy_options::recursive);
     fs::create_directory (folder / "home\xff");
+
+    // Another user's link in a shared folder with the sticky bit, which the
+    // system does not follow where it protects links; made where the test
+    // can give a link away.
+    fs::create_directories (folder / "shared");
+    fs::permissions (folder / "shared", fs::perms (01777));
+    fs::create_directory (folder / "elsewhere");
+    fs::create_directory_symlink (folder / "elsewhere", folder / "shared" / "home");
+    uid_t other = 0;
+    gid_t otherGroup = 0;
+    const bool linkGivenAway = ::geteuid() == 0 && ForkedChild::findUnprivilegedUser (other, otherGroup) &&
+                               ::lchown ((folder / "shared" / "home").c_str(), other, otherGroup) == 0;
     const auto before = everythingIn (folder.path());
 
-    const std::pair<std::string, std::string> homes[] = { { "relative", "home" },
-                                                          { "not UTF-8", (folder / "home\xff").string() } };
+    std::vector<std::pair<std::string, std::string>> homes { { "relative", "home" },
+                                                             { "not UTF-8", (folder / "home\xff").string() } };
+    if (linkGivenAway)
+        homes.emplace_back ("through another user's link in a shared folder", (folder / "shared" / "home").string());
     for (const auto& [kind, home] : homes)
     {
         SCOPED_TRACE (kind);
@@ -491,22 +507,67 @@ TEST (Storage, EverySaveIsOnTheDiskBeforeItTakesItsName)
     EXPECT_TRUE (renamesInto (home, log).empty()) << renamesInto (home, log).front().first;
 }
 
-// Where file locks keep no one out, another start's clean-up may take a file
-// from the factory bank's staging folder in the moment before it takes the
-// preset folder's place (here a preloaded library takes one then, from every
-// export): no bank short of a file is put in place, nothing is left behind,
-// and a start without it puts the whole bank there.
-TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
+// The start-up reads of the settings file fail for a moment (an I/O error,
+// by a preloaded library, for both instances that kiv-host makes of the
+// VST3: one to describe it, one to play). The editor opened then stores the
+// scale it opens at, a default the instance only assumed: the user's file
+// stays as it was. No factory bank is written, as the folder the user chose
+// is not known.
+TEST (Storage, ValuesAnInstanceOnlyAssumedAreNeverSaved)
 {
     const TemporaryFolder folder;
     const auto home = folder / "home";
-    EXPECT_EQ (
-        run (withPreloaded (KIV_RACE_AT_RENAME, render (KIV_VST3_BUNDLE, folder / "out.wav")), home, folder.path()), 0);
-    EXPECT_FALSE (fs::exists (presetFolder (home))) << readablePresets (presetFolder (home)) << " presets put in place";
-    EXPECT_EQ (stagingFoldersBeside (presetFolder (home)), std::vector<std::string>());
+    const auto chosen = folder / "chosen";
+    fs::create_directories (chosen);
+    const auto saved = "<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/>"
+                       "<VALUE name=\"presetDirectory\" val=\"" +
+                       chosen.string() + "/\"/><VALUE name=\"scale\" val=\"1.5\"/></PROPERTIES>";
+    writeFile (settingsFile (home), saved);
 
-    EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
-    EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+    const std::vector<std::string> editor { KIV_HOST_PATH, "editor", KIV_VST3_BUNDLE, "--out",
+                                            (folder / "opened.png").string() };
+    auto arguments = withPreloaded (KIV_FAILING_SETTINGS_READ, editor, { "KIV_FAILED_SETTINGS_READS=2" });
+    arguments.insert (arguments.begin(), KIV_RUN_ON_OWN_DISPLAY);
+    ASSERT_EQ (run (arguments, home, folder.path()), 0) << FileContents::of (folder / "err.txt");
+
+    EXPECT_EQ (FileContents::of (settingsFile (home)), saved);
+    EXPECT_TRUE (fs::is_empty (chosen));
+    EXPECT_FALSE (fs::exists (presetFolder (home)));
+}
+
+// A bank that is no longer whole, or no longer there, once it has taken the
+// preset folder's name (a preloaded library races every export's rename):
+// where file locks keep no one out, another start's clean-up may take a file
+// from the staging folder just before; a sync tool may put a folder of the
+// user's at the name just after. No bank short of a file stays in place,
+// what has come to the name stays as it is, nothing is left behind, and a
+// start without the race puts the whole bank there.
+TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
+{
+    for (const std::string race : { "take-a-file", "replace-bank" })
+    {
+        SCOPED_TRACE (race);
+        const TemporaryFolder folder;
+        const auto home = folder / "home";
+        const auto presets = presetFolder (home);
+        EXPECT_EQ (run (withPreloaded (KIV_RACE_AT_RENAME, render (KIV_VST3_BUNDLE, folder / "out.wav"),
+                                       { "KIV_RACE_AT_RENAME=" + race }),
+                        home, folder.path()),
+                   0);
+        EXPECT_EQ (stagingFoldersBeside (presets), std::vector<std::string>());
+        if (race == "take-a-file")
+        {
+            EXPECT_FALSE (fs::exists (presets)) << readablePresets (presets) << " presets put in place";
+            EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
+            EXPECT_EQ (readablePresets (presets), programsOfTheBank());
+        }
+        else
+        {
+            EXPECT_EQ (FileContents::ofFolder (presets),
+                       (std::map<std::string, std::string> { { "mine.txt", "The user's own file.\n" } }));
+            EXPECT_EQ (readablePresets (presets.string() + ".moved"), programsOfTheBank());
+        }
+    }
 }
 
 // A folder of the user's own, with presets of theirs and one file named like

@@ -5,7 +5,8 @@
 //
 //   synced<TAB><from><TAB><to>      or      unsynced<TAB><from><TAB><to>
 //
-// A file counts as on the disk once the program has synced it (fsync or
+// A name relative to an open folder is logged after that folder's path. A
+// file counts as on the disk once the program has synced it (fsync or
 // fdatasync of any opening of it); a folder once the program has synced its
 // whole file system (syncfs). Everything is passed on to the system as asked.
 
@@ -77,16 +78,32 @@ bool isSynced (const struct stat& status)
     return false;
 }
 
+// The whole path of a name relative to an open folder, as the log gives it.
+bool fullPath (int folder, const char* name, char* path, std::size_t size)
+{
+    if (name[0] == '/' || folder == AT_FDCWD)
+        return std::snprintf (path, size, "%s", name) < (int) size;
+    char link[64];
+    std::snprintf (link, sizeof (link), "/proc/self/fd/%d", folder);
+    const auto length = ::readlink (link, path, size);
+    return length > 0 && (std::size_t) length < size &&
+           std::snprintf (path + length, size - (std::size_t) length, "/%s", name) <
+               (int) (size - (std::size_t) length);
+}
+
 // Looked at before the rename, while the old name still names it.
-void record (int folder, const char* from, const char* to)
+void record (int fromFolder, const char* from, int toFolder, const char* to)
 {
     const char* log = std::getenv ("KIV_SYNC_LOG");
     struct stat status = {};
-    if (log == nullptr || ::fstatat (folder, from, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    char fromPath[4096], toPath[4096];
+    if (log == nullptr || ::fstatat (fromFolder, from, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ! fullPath (fromFolder, from, fromPath, sizeof (fromPath)) ||
+        ! fullPath (toFolder, to, toPath, sizeof (toPath)))
         return;
     char line[8192];
-    const int length =
-        std::snprintf (line, sizeof (line), "%s\t%s\t%s\n", isSynced (status) ? "synced" : "unsynced", from, to);
+    const int length = std::snprintf (line, sizeof (line), "%s\t%s\t%s\n", isSynced (status) ? "synced" : "unsynced",
+                                      fromPath, toPath);
     if (length <= 0 || length >= (int) sizeof (line))
         return;
     const int handle = ::open (log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -125,21 +142,21 @@ extern "C"
 
     __attribute__ ((visibility ("default"))) int rename (const char* from, const char* to)
     {
-        record (AT_FDCWD, from, to);
+        record (AT_FDCWD, from, AT_FDCWD, to);
         return next<int (*) (const char*, const char*)> ("rename") (from, to);
     }
 
     __attribute__ ((visibility ("default"))) int renameat (int fromFolder, const char* from, int toFolder,
                                                            const char* to)
     {
-        record (fromFolder, from, to);
+        record (fromFolder, from, toFolder, to);
         return next<int (*) (int, const char*, int, const char*)> ("renameat") (fromFolder, from, toFolder, to);
     }
 
     __attribute__ ((visibility ("default"))) int renameat2 (int fromFolder, const char* from, int toFolder,
                                                             const char* to, unsigned int flags)
     {
-        record (fromFolder, from, to);
+        record (fromFolder, from, toFolder, to);
         return next<int (*) (int, const char*, int, const char*, unsigned int)> ("renameat2") (fromFolder, from,
                                                                                                toFolder, to, flags);
     }

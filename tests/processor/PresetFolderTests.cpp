@@ -272,39 +272,116 @@ TEST_F (PresetFixture, UnchangedValuesAreNotWrittenAgain)
 }
 
 // A read error that passes (here: no file handle free) neither keeps the
-// settings in memory for good nor writes over the file it could not read:
-// the next change reads the file again and saves as usual.
+// settings in memory for good nor lets an instance write values it never
+// read over the user's. A default it assumed is not a change, as when the
+// editor stores the scale it opens at; a change waits until it is saved, with
+// the file's other values kept, and no value read from the file undoes it.
+// Started without the file, an instance does not know the folder the user
+// chose, and writes no factory bank.
 TEST_F (PresetFixture, APassingReadErrorLosesNoSetting)
 {
-    writeBytes (settingsFile(), "<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/></PROPERTIES>");
-    ForkedChild changing (
-        [&]
-        {
-            // A change made before, so that a sanitizer's first look at the
-            // types on the way, which needs handles of its own, is behind it.
-            SettingsStore().setEditorScale (1.5f);
-            const auto stored = FileContents::of (pathOf (settingsFile()));
-            // Few enough handles to take every one of them.
-            rlimit handles {};
-            getrlimit (RLIMIT_NOFILE, &handles);
-            handles.rlim_cur = std::min<rlim_t> (handles.rlim_max, 256);
-            setrlimit (RLIMIT_NOFILE, &handles);
-            std::vector<int> taken;
-            for (int handle; (handle = open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-                taken.push_back (handle);
-
-            SettingsStore settings;
-            settings.setEditorScale (2.0f);
-            for (const int handle : taken)
-                close (handle);
-            if (FileContents::of (pathOf (settingsFile())) != stored)
-                return 3;
-            settings.setEditorScale (2.0f);
-            return settings.getSettingsFile() == settingsFile() ? 0 : 4;
-        });
-    EXPECT_TRUE (changing.wait().succeeded());
-    EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 2.0);
-    EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "true");
+    const auto chosen = folderOutsideTheHome ("chosen");
+    ASSERT_TRUE (chosen.createDirectory());
+    const auto chosenText = chosen.getFullPathName() + "/";
+    struct Case
+    {
+        const char* name;
+        // In a forked copy: 0 when all went as it should.
+        std::function<int()> steps;
+        double scale;
+        const char* midiProgramChangeDisabled;
+    };
+    // Runs the steps while the process has no file handle free; false when
+    // the settings file was written meanwhile, which it cannot be read.
+    const auto withNoFreeHandle = [] (const std::function<void()>& steps)
+    {
+        const auto stored = FileContents::of (pathOf (settingsFile()));
+        rlimit handles {};
+        getrlimit (RLIMIT_NOFILE, &handles);
+        handles.rlim_cur = std::min<rlim_t> (handles.rlim_max, 256);
+        setrlimit (RLIMIT_NOFILE, &handles);
+        std::vector<int> taken;
+        for (int handle; (handle = open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back (handle);
+        steps();
+        for (const int handle : taken)
+            close (handle);
+        return FileContents::of (pathOf (settingsFile())) == stored;
+    };
+    const Case cases[] = {
+        { "built without the file, then the editor's opening scale stored",
+          [&]
+          {
+              std::unique_ptr<SettingsStore> settings;
+              if (! withNoFreeHandle ([&] { settings = std::make_unique<SettingsStore>(); }))
+                  return 3;
+              settings->exportFactoryPresets (*PresetFiles::loadFactoryBank());
+              settings->setEditorScale (1.0f);
+              return settings->getEditorScale() == 1.5 && settings->isMidiProgramChangeDisabled() ? 0 : 4;
+          },
+          1.5, "true" },
+        { "built without the file, a change made then and again once the file reads",
+          [&]
+          {
+              std::unique_ptr<SettingsStore> settings;
+              if (! withNoFreeHandle (
+                      [&]
+                      {
+                          settings = std::make_unique<SettingsStore>();
+                          settings->setEditorScale (2.0f);
+                      }))
+                  return 3;
+              settings->setEditorScale (2.0f);
+              return 0;
+          },
+          2.0, "true" },
+        { "a change while no handle is free, then the instance's end",
+          [&]
+          {
+              SettingsStore settings;
+              return withNoFreeHandle ([&] { settings.setEditorScale (2.0f); }) ? 0 : 3;
+          },
+          2.0, "true" },
+        { "a failed change, then a change of another key",
+          [&]
+          {
+              SettingsStore settings;
+              if (! withNoFreeHandle ([&] { settings.setEditorScale (2.0f); }))
+                  return 3;
+              settings.setMidiProgramChangeDisabled (false);
+              return settings.getEditorScale() == 2.0 ? 0 : 4;
+          },
+          2.0, "false" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFolder().deleteRecursively();
+        writeBytes (settingsFile(), ("<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/>"
+                                     "<VALUE name=\"presetDirectory\" val=\"" +
+                                     chosenText + "\"/><VALUE name=\"scale\" val=\"1.5\"/></PROPERTIES>")
+                                        .toStdString());
+        ForkedChild changing (
+            [&]
+            {
+                // Changes made before, so that a sanitizer's first look at the
+                // types on the way, which needs handles of its own, is behind it.
+                {
+                    SettingsStore warmingUp;
+                    warmingUp.setEditorScale (1.75f);
+                    warmingUp.setEditorScale (1.5f);
+                }
+                return c.steps();
+            });
+        const auto outcome = changing.wait();
+        EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
+        EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), c.scale);
+        EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), c.midiProgramChangeDisabled);
+        EXPECT_EQ (valueInSettingsFile ("presetDirectory"), chosenText);
+        EXPECT_FALSE (defaultPresetFolder().exists());
+        EXPECT_FALSE (chosen.getChildFile ("presets").exists());
+    }
+    chosen.deleteRecursively();
 }
 
 // Two processes changing settings at once: each reads, changes and saves the

@@ -138,6 +138,36 @@ TEST (WholeFileWriter, ReplacesTheFileALinkFinallyLeadsTo)
                   fs::remove (b / "file");
           },
           nullptr, 0 },
+        { "a link on the way through another user's link to a folder, in a shared folder",
+          [] (const fs::path& b)
+          {
+              fs::permissions (b, fs::perms (01777));
+              writeText (b / "real/target", "old");
+              fs::create_directory_symlink (b / "real", b / "linked");
+              fs::create_symlink ("linked/target", b / "file");
+              if (! giveAway (b / "linked"))
+                  fs::remove (b / "file");
+          },
+          nullptr, 0 },
+        // The system opens it for writing there only when the folder is theirs.
+        { "another user's file in a shared folder",
+          [] (const fs::path& b)
+          {
+              fs::permissions (b, fs::perms (01777));
+              writeText (b / "file", "theirs");
+              if (! giveAway (b / "file"))
+                  fs::remove (b / "file");
+          },
+          nullptr, 0 },
+        { "another user's file in their shared folder",
+          [] (const fs::path& b)
+          {
+              fs::permissions (b, fs::perms (01777));
+              writeText (b / "file", "theirs", fs::perms (0640));
+              if (! giveAway (b) || ! giveAway (b / "file"))
+                  fs::remove (b / "file");
+          },
+          "file", 0640 },
     };
 
     const auto base = fs::temp_directory_path() / ("kiv-whole-file-" + std::to_string (::getpid()));

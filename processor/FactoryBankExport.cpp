@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -99,6 +100,60 @@ bool isWhole (const fs::path& name, int staging, const std::vector<fs::path>& wr
     return true;
 }
 
+// The regular files below the open folder, relative to it.
+std::vector<fs::path> filesIn (int folder)
+{
+    // The process's own name for what the handle has open, whatever its name now.
+    const fs::path opened = "/proc/self/fd/" + std::to_string (folder);
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it (opened, error), end; ! error && it != end; it.increment (error))
+    {
+        std::error_code entryError;
+        if (! it->is_directory (entryError) || it->is_symlink (entryError))
+            files.push_back (it->path().lexically_relative (opened));
+    }
+    return files;
+}
+
+// Moves the placed bank back to its staging name while it holds nothing but
+// what the export wrote and the preset folder's name still names it. False
+// when it stays where it is, because something else is in it or at the name:
+// what came to the staging name instead in the moment goes back too.
+bool moveBack (const fs::path& presetPath, const fs::path& stagingPath, int staging,
+               const std::vector<fs::path>& written)
+{
+    const std::set<fs::path> own (written.begin(), written.end());
+    for (const auto& file : filesIn (staging))
+        if (own.count (file) == 0)
+            return false;
+    if (! WholeFileWriter::namesOpened (presetPath, staging) ||
+        WholeFileWriter::moveWithoutReplacing (presetPath, stagingPath))
+        return false;
+    if (WholeFileWriter::namesOpened (stagingPath, staging))
+        return true;
+    WholeFileWriter::moveWithoutReplacing (stagingPath, presetPath);
+    return false;
+}
+
+// Removes the files the export wrote from its open folder, then the folders
+// they emptied and the folder itself, while its name still names it. False
+// when anything else is in it.
+bool removeWritten (const fs::path& stagingPath, int staging, const std::vector<fs::path>& written)
+{
+    std::set<fs::path> folders;
+    for (const auto& file : written)
+    {
+        ::unlinkat (staging, file.c_str(), 0);
+        for (auto folder = file.parent_path(); ! folder.empty(); folder = folder.parent_path())
+            folders.insert (folder);
+    }
+    // The deepest first: a folder's path sorts after its parent's.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        ::unlinkat (staging, folder->c_str(), AT_REMOVEDIR);
+    return ! WholeFileWriter::namesOpened (stagingPath, staging) || ::rmdir (stagingPath.c_str()) == 0;
+}
+
 // The prefix, "-" and the hexadecimal number of one export, as the exports
 // name their folders; nothing else is theirs.
 bool isStagingName (const juce::String& name, const juce::File& presetFolder)
@@ -148,7 +203,8 @@ bool FactoryBankExport::mayBeWanted (const juce::File& presetFolder)
 void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::File& presetFolder,
                              const juce::String& extension)
 {
-    if (! mayBeWanted (presetFolder) || ! presetFolder.getParentDirectory().createDirectory())
+    if (! mayBeWanted (presetFolder) ||
+        WholeFileWriter::createFolders (DocumentFiles::pathOf (presetFolder.getParentDirectory())))
         return;
 
     juce::File staging;
@@ -166,18 +222,19 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
                         ! WholeFileWriter::moveWithoutReplacing (stagingPath, presetPath);
     // A clean-up reaches the staging folder by its name alone, so what it
     // took up to the rename shows now; a bank it cut short goes out of the
-    // way again, while the name still names it: whatever has come there
-    // since (a folder of the user's, of a sync tool's) stays.
-    if (placed && isWhole (presetPath, holder, written))
+    // way again, unless it is in use by then.
+    if (placed && (isWhole (presetPath, holder, written) || ! moveBack (presetPath, stagingPath, holder, written)))
     {
         ::close (holder);
         return;
     }
-    if (placed && WholeFileWriter::namesOpened (presetPath, holder))
-        WholeFileWriter::moveWithoutReplacing (presetPath, stagingPath);
     // Only this export's folder: whatever has come to its name since stays.
-    if (WholeFileWriter::namesOpened (stagingPath, holder))
+    if (! placed && WholeFileWriter::namesOpened (stagingPath, holder))
         WholeFileWriter::removeOwn (stagingPath);
+    // Of a bank that was in place, only what the export wrote: anything put
+    // in it meanwhile goes back with it to the preset folder's name.
+    if (placed && ! removeWritten (stagingPath, holder, written))
+        WholeFileWriter::moveWithoutReplacing (stagingPath, presetPath);
     ::close (holder);
 }
 

@@ -1,7 +1,10 @@
 #include "SettingsFileLock.h"
 
+#include "WholeFileWriter.h"
+
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,17 +77,21 @@ bool lock (int handle, SettingsFileLock::Waits waits)
     }
 }
 
-// The lock file, opened without following a link; -1 when anything but a
-// lock file of the store's own is there. The count is written into it, so a
-// file of other contents, one with another name too, or another user's, is
-// never used.
+// The lock file, opened without following a link, on the way to it too
+// where the system would not; -1 when anything but a lock file of the
+// store's own is there. The count is written into it, so a file of other
+// contents, one with another name too, or another user's, is never used.
 int openLockFile (const juce::File& file)
 {
-    const auto* path = file.getFullPathName().toRawUTF8();
-    struct stat status = {};
-    if (::lstat (path, &status) == 0 && ! S_ISREG (status.st_mode))
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    WholeFileWriter::Target folder;
+    if (WholeFileWriter::whatStandsAt (path.parent_path(), folder) || ! S_ISDIR (folder.mode))
         return -1;
-    const int handle = ::open (path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const auto lockPath = folder.path / path.filename();
+    struct stat status = {};
+    if (::lstat (lockPath.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
+        return -1;
+    const int handle = WholeFileWriter::openWithoutLinks (lockPath, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY, 0644);
     if (handle < 0)
         return -1;
     if (::fstat (handle, &status) != 0 || ! S_ISREG (status.st_mode) || status.st_nlink != 1 ||
@@ -123,7 +130,7 @@ SettingsFileLock::SettingsFileLock (const juce::File& settingsFile, Waits waitsF
 
 SettingsFileLock::Holder::Holder (SettingsFileLock& owner) : threads (threadsOfThisCopy())
 {
-    owner.lockFiles[0].getParentDirectory().createDirectory();
+    WholeFileWriter::createFolders (owner.lockFiles[0].getParentDirectory().getFullPathName().toStdString());
     handle = openAndLock (owner.lockFiles, owner.waits);
 }
 

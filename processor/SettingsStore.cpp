@@ -214,8 +214,7 @@ bool SettingsStore::writeSettingsFile (const juce::StringPairArray& read)
     const auto text = SettingsDocument::write (saved, ownKeys());
     const auto file = DocumentFiles::pathOf (getSettingsFile());
     WholeFileWriter::Target target;
-    if (! text || WholeFileWriter::whatStandsAt (file, target) ||
-        ! getSettingsFile().getParentDirectory().createDirectory())
+    if (! text || WholeFileWriter::whatStandsAt (file, target) || WholeFileWriter::createFolders (file.parent_path()))
         return false;
     // A new file in place of one set aside takes its permissions, as it names
     // the user's folders; the store must be able to read and write it, and
@@ -242,26 +241,32 @@ void SettingsStore::takeIn (const juce::StringPairArray& read)
     assumedKeys.clear();
 }
 
-juce::String SettingsStore::heldValue (const juce::String& key) const
+bool SettingsStore::holdsAlready (const juce::String& key, const juce::String& text) const
 {
-    juce::String unset;
+    if (changes.containsKey (key))
+        return false;
+    if (values->containsKey (key))
+        return values->getValue (key) == text;
+    // A key the file did not hold is stored; only a default assumed is held.
+    if (! assumedKeys.contains (key, true))
+        return false;
     if (key.equalsIgnoreCase (midiProgramChangeDisabledKey))
-        unset = "false";
-    else if (key.equalsIgnoreCase (scaleKey))
-        unset = juce::var (defaultScale).toString();
-    return values->getValue (key, unset);
+        return text == "false";
+    return key.equalsIgnoreCase (scaleKey) && text == juce::var (defaultScale).toString();
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
 {
     const auto text = value.toString();
-    // The editor stores the scale it opens at: where that was only assumed,
-    // it is not the user's, and the file's value stays.
-    const bool assumedAsItIs = assumedKeys.contains (key, true) && text == heldValue (key);
+    // What this instance holds already, and no change of its own: a value it
+    // read, maybe long ago, or a default it assumed. The editor stores the
+    // scale it opens at; that is not the user's change, and what the file
+    // holds now stays.
+    const bool held = holdsAlready (key, text);
     if (fileLock == nullptr)
     {
         values->setValue (key, text);
-        if (! assumedAsItIs)
+        if (! held)
             assumedKeys.removeString (key, true);
         return;
     }
@@ -270,9 +275,8 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     juce::StringPairArray read;
     if (readSettingsFile (read) != FileRead::usable)
     {
-        // Saved once the file can be read again; meanwhile a change is what
-        // differs from what this instance holds.
-        if (! assumedAsItIs && text != heldValue (key))
+        // Saved once the file can be read again.
+        if (! held)
         {
             changes.set (key, text);
             values->setValue (key, text);
@@ -282,7 +286,7 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     }
     // What others saved since is taken in, but never over a change of this
     // instance's that waits to be saved.
-    if (! assumedAsItIs)
+    if (! held)
     {
         if (read.containsKey (key) && read[key] == text)
             changes.remove (juce::StringRef (key));
@@ -332,9 +336,14 @@ juce::String SettingsStore::getPresetDirectory()
     if (besidePlugin.isDirectory())
         return withTrailingSeparator (besidePlugin.getFullPathName());
 
-    // Only an absolute path names a folder; anything else is not ours to resolve.
+    // Only an absolute path names a folder; anything else is not ours to
+    // resolve. A folder reached through a link that the system would not
+    // follow, in a shared folder, is none.
     const auto chosen = values->getValue (presetDirectoryKey);
-    if (juce::File::isAbsolutePath (chosen) && juce::File (chosen).isDirectory())
+    WholeFileWriter::Target chosenFolder;
+    if (juce::File::isAbsolutePath (chosen) &&
+        ! WholeFileWriter::whatStandsAt (DocumentFiles::pathOf (juce::File (chosen)), chosenFolder) &&
+        S_ISDIR (chosenFolder.mode))
         return appendPresetsFolder (withTrailingSeparator (chosen));
 
     if (options.folderName.isEmpty())
@@ -348,11 +357,15 @@ void SettingsStore::setPresetDirectory (const juce::String& folder, const juce::
     exportFactoryPresets (factoryBank);
 }
 
+bool SettingsStore::presetFolderKnown() const
+{
+    return ! assumedKeys.contains (presetDirectoryKey, true);
+}
+
 juce::File SettingsStore::factoryPresetFolder()
 {
-    // Without the file, the folder the user chose is not known: the bank
-    // might land where the user moved the presets away from.
-    if (assumedKeys.contains (presetDirectoryKey, true))
+    // The bank might land where the user moved the presets away from.
+    if (! presetFolderKnown())
         return {};
     const juce::File folder (getPresetDirectory());
     return folder == besidePluginFolder() ? juce::File() : folder;
@@ -380,6 +393,9 @@ void SettingsStore::exportFactoryPresets (const juce::XmlElement& factoryBank)
 
 void SettingsStore::saveDefaultPreset (const juce::XmlElement& document)
 {
+    // Not into a folder the user may have moved the presets away from.
+    if (! presetFolderKnown())
+        return;
     const auto folder = getPresetDirectory();
     if (folder.isNotEmpty())
         DocumentFiles::writeDocument (document, juce::File (folder).getChildFile (defaultPresetFileName));

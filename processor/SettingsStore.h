@@ -69,6 +69,9 @@ public:
 
 private:
     juce::File besidePluginFolder() const;
+    // Whether the folder chosen for presets is known: not while the settings
+    // file has not been read since the instance started.
+    bool presetFolderKnown() const;
     // The preset folder when the factory bank may be written into it: not
     // the folder beside the plug-in; none when there is no preset folder.
     juce::File factoryPresetFolder();
@@ -92,8 +95,9 @@ private:
     bool writeSettingsFile (const juce::StringPairArray& read);
     // The file's values become this instance's, but for its own changes.
     void takeIn (const juce::StringPairArray& read);
-    // What this instance holds for the key: its value, else the key's default.
-    juce::String heldValue (const juce::String& key) const;
+    // Whether this instance holds the value already, without a change of its
+    // own: one it read (maybe long ago), or a default it assumed.
+    bool holdsAlready (const juce::String& key, const juce::String& text) const;
     static juce::StringArray ownKeys();
     // Several instances and processes share the file: each change rereads it
     // and saves it under the file's lock with this instance's changes laid

@@ -109,6 +109,13 @@ bool UnreadableCopies::setAside (const WholeFileWriter::Target& read)
             continue;
         if (error)
             return error == std::errc::no_such_file_or_directory;
+        // Another file may have come to the name between the look and the
+        // move (a backup put back): that one goes back and is read.
+        if (::lstat (copy.c_str(), &status) == 0 && (status.st_dev != read.device || status.st_ino != read.inode))
+        {
+            WholeFileWriter::moveWithoutReplacing (copy, file);
+            return false;
+        }
         removeOldest (file);
         return true;
     }

@@ -23,7 +23,8 @@ struct UnreadableCopies
     // the link stays) to the next copy's name beside it, then lets the oldest
     // copies go. True when the file is out of the way: moved, or already gone
     // (another instance set it aside first). False when it stays where it is,
-    // and when something else has come in its place since it was read.
+    // and when something else has come in its place since it was read: that
+    // stays where it is, or goes back there.
     static bool setAside (const WholeFileWriter::Target& read);
 
     // The permission bits of the copy set aside last, for a new file in its place.

@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
@@ -87,17 +89,68 @@ bool mayWriteInto (const struct stat& folder, const struct stat& file)
            file.st_uid == folder.st_uid;
 }
 
-// Whether the folder is the user's alone: only this user and root, and the
-// members of the user's primary group, may rename or remove what it holds.
-bool onlyThisUserRenamesIn (const fs::path& folder)
+// Whether the open folder is the user's alone: only this user and root, and
+// the members of the user's primary group, may rename or remove what it holds.
+bool onlyThisUserRenamesIn (int folder)
 {
     struct stat status = {};
-    if (::stat (folder.c_str(), &status) != 0 || (status.st_uid != ::geteuid() && status.st_uid != 0))
+    if (::fstat (folder, &status) != 0 || ! S_ISDIR (status.st_mode) ||
+        (status.st_uid != ::geteuid() && status.st_uid != 0))
         return false;
     if ((status.st_mode & S_ISVTX) != 0)
         return true;
     // A group of the user's own, as a user's private group is, writes as the user does.
     return (status.st_mode & S_IWOTH) == 0 && ((status.st_mode & S_IWGRP) == 0 || status.st_gid == ::getegid());
+}
+
+// The names in an open folder, listed through an opening of its own.
+std::vector<std::string> namesIn (int folder)
+{
+    std::vector<std::string> names;
+    const int listing = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return names;
+    DIR* entries = ::fdopendir (listing);
+    if (entries == nullptr)
+    {
+        ::close (listing);
+        return names;
+    }
+    while (const auto* entry = ::readdir (entries))
+        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            names.emplace_back (entry->d_name);
+    ::closedir (entries);
+    return names;
+}
+
+// Whether the name in the open folder, its link not followed, names what
+// the handle has open.
+bool namesOpenedIn (int folder, const std::string& name, int handle)
+{
+    struct stat opened = {}, named = {};
+    return ::fstat (handle, &opened) == 0 && ::fstatat (folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Whether the folder is a descriptor folder of this process (/proc/PID/fd,
+// or /proc/PID/task/TID/fd), whose entries are its open descriptors.
+bool isOwnDescriptorFolder (const fs::path& folder)
+{
+    const fs::path process = fs::path ("/proc") / std::to_string (::getpid());
+    if (folder == process / "fd")
+        return true;
+    const auto task = folder.parent_path();
+    return folder.filename() == "fd" && task.parent_path() == process / "task" &&
+           task.filename().string().find_first_not_of ("0123456789") == std::string::npos;
+}
+
+// A descriptor number as the system names it: digits without a leading zero.
+int descriptorNumber (const std::string& name)
+{
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0') ||
+        name.find_first_not_of ("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi (name);
 }
 
 std::error_code readLink (const fs::path& link, fs::path& leadsTo)
@@ -125,30 +178,113 @@ std::error_code fill (int handle, const void* data, std::size_t size, std::optio
 }
 
 // The temporary file takes the target's place in the open folder, unless
-// something other than a regular file has come there since the target was
-// looked at.
+// something has come there since the target was looked at that is not the
+// writer's to replace: anything but a regular file, or another user's file
+// where the system protects it. Where nothing was, nothing is replaced.
 std::error_code takePlace (int folder, const std::string& temporary, const std::string& target)
 {
-    struct stat status = {};
-    if (::fstatat (folder, target.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && ! S_ISREG (status.st_mode))
-        return notARegularFile (status.st_mode);
-    if (::renameat (folder, temporary.c_str(), folder, target.c_str()) != 0)
+    struct stat folderStatus = {};
+    if (::fstat (folder, &folderStatus) != 0)
         return lastSystemError();
-    return {};
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        struct stat status = {};
+        if (::fstatat (folder, target.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            if (! S_ISREG (status.st_mode))
+                return notARegularFile (status.st_mode);
+            if (! mayWriteInto (folderStatus, status))
+                return std::make_error_code (std::errc::permission_denied);
+            if (::renameat (folder, temporary.c_str(), folder, target.c_str()) != 0)
+                return lastSystemError();
+            return {};
+        }
+        if (errno != ENOENT)
+            return lastSystemError();
+        if (::renameat2 (folder, temporary.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0)
+            return {};
+        // Something came meanwhile: looked at again.
+        if (errno == EEXIST)
+            continue;
+        // A file system that cannot rename without replacing.
+        if (errno != EINVAL && errno != ENOSYS)
+            return lastSystemError();
+        if (::renameat (folder, temporary.c_str(), folder, target.c_str()) != 0)
+            return lastSystemError();
+        return {};
+    }
+    return std::make_error_code (std::errc::file_exists);
 }
 
-// What writes killed before they were done left in the folder.
-void removeAbandonedTemporaryFiles (const fs::path& folder)
+// Removes an entry of the user's from the open folder, a folder with what it
+// holds, relative to openings all the way down, so that nothing done to the
+// names meanwhile leads it anywhere else.
+void removeOwnIn (int folder, const std::string& name)
 {
-    std::error_code error;
-    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
-        if (isTemporaryName (it->path().filename().string()))
-        {
-            // Only files: a folder or a link of that name is none of the writer's.
-            std::error_code entryError;
-            if (it->symlink_status (entryError).type() == fs::file_type::regular)
-                WholeFileWriter::removeIfAbandoned (it->path());
-        }
+    struct stat status = {};
+    if (! onlyThisUserRenamesIn (folder) || ::fstatat (folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        status.st_uid != ::geteuid())
+        return;
+    if (! S_ISDIR (status.st_mode))
+    {
+        ::unlinkat (folder, name.c_str(), 0);
+        return;
+    }
+    const int inner = ::openat (folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0)
+        return;
+    if (namesOpenedIn (folder, name, inner))
+    {
+        for (const auto& entry : namesIn (inner))
+            removeOwnIn (inner, entry);
+        ::unlinkat (folder, name.c_str(), AT_REMOVEDIR);
+    }
+    ::close (inner);
+}
+
+// Removes the entry of the writer's own names from the open folder when
+// nobody holds it: what a process killed while it worked there left behind.
+void removeIfAbandonedIn (int folder, const std::string& name)
+{
+    // Opened without following a link, and without waiting on a FIFO.
+    const int handle = ::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat status = {};
+    bool held = true;
+    while (::fstat (handle, &status) == 0 && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)) &&
+           status.st_uid == ::geteuid())
+    {
+        if (::flock (handle, LOCK_EX | LOCK_NB) == 0)
+            held = false;
+        else if (errno == EINTR)
+            continue;
+        break;
+    }
+    if (! held && namesOpenedIn (folder, name, handle))
+        removeOwnIn (folder, name);
+    ::close (handle);
+}
+
+// What writes killed before they were done left in the open folder.
+void removeAbandonedTemporaryFiles (int folder)
+{
+    for (const auto& name : namesIn (folder))
+    {
+        // Only files: a folder or a link of that name is none of the writer's.
+        struct stat status = {};
+        if (isTemporaryName (name) && ::fstatat (folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG (status.st_mode))
+            removeIfAbandonedIn (folder, name);
+    }
+}
+
+// Opens the folder that holds the path's last part, as the path reaches it;
+// -1 when it cannot be opened.
+int openFolderOf (const fs::path& path)
+{
+    const auto folder = path.parent_path();
+    return ::open (folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 } // namespace
 
@@ -224,6 +360,15 @@ std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& tar
             target = { next, Kind::nothing };
             return {};
         }
+        // An open descriptor of this process, whatever it leads to: a pipe,
+        // a terminal, or a file that its opener keeps writing to.
+        if (S_ISLNK (status.st_mode) && parts.empty() && isOwnDescriptorFolder (current) &&
+            descriptorNumber (part) >= 0)
+        {
+            target = targetOf (next, Kind::other, status);
+            target.descriptor = descriptorNumber (part);
+            return {};
+        }
         if (S_ISLNK (status.st_mode))
         {
             if (++links > maxLinks)
@@ -270,6 +415,30 @@ int WholeFileWriter::openWithoutLinks (const fs::path& path, int flags, mode_t m
     // A system without it (or a sandbox that refuses it): the last part at
     // least is never a link.
     return ::open (path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+std::error_code WholeFileWriter::createFolders (const fs::path& folder)
+{
+    Target target;
+    auto error = whatStandsAt (folder, target);
+    if (error == std::errc::no_such_file_or_directory && folder.parent_path() != folder)
+    {
+        if ((error = createFolders (folder.parent_path())))
+            return error;
+        error = whatStandsAt (folder, target);
+    }
+    if (error)
+        return error;
+    if (target.kind != Kind::nothing)
+        return S_ISDIR (target.mode) ? std::error_code() : std::make_error_code (std::errc::not_a_directory);
+    // In the folder that was looked at, whatever comes to the names on the way since.
+    const int parent = openWithoutLinks (target.path.parent_path(), O_PATH | O_DIRECTORY);
+    if (parent < 0)
+        return lastSystemError();
+    if (::mkdirat (parent, target.path.filename().c_str(), 0777) != 0 && errno != EEXIST)
+        error = lastSystemError();
+    ::close (parent);
+    return error;
 }
 
 std::error_code WholeFileWriter::readRegular (const fs::path& file, std::size_t maxBytes, std::string& bytes,
@@ -376,7 +545,7 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
             ::unlinkat (folder, temporary.c_str(), 0);
         ::close (handle);
         if (! error)
-            removeAbandonedTemporaryFiles (folderPath);
+            removeAbandonedTemporaryFiles (folder);
         break;
     }
     ::close (folder);
@@ -449,34 +618,18 @@ bool WholeFileWriter::namesOpened (const fs::path& name, int handle)
 
 void WholeFileWriter::removeIfAbandoned (const fs::path& path)
 {
-    // Opened without following a link, and without waiting on a FIFO.
-    const int handle = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0)
+    const int folder = openFolderOf (path);
+    if (folder < 0)
         return;
-    struct stat status = {};
-    if (::fstat (handle, &status) == 0 && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)) &&
-        status.st_uid == ::geteuid() && ! holdExclusively (handle, path))
-        removeOwn (path);
-    ::close (handle);
+    removeIfAbandonedIn (folder, path.filename().string());
+    ::close (folder);
 }
 
 void WholeFileWriter::removeOwn (const fs::path& path)
 {
-    struct stat status = {};
-    if (::lstat (path.c_str(), &status) != 0 || status.st_uid != ::geteuid() ||
-        ! onlyThisUserRenamesIn (path.parent_path()))
+    const int folder = openFolderOf (path);
+    if (folder < 0)
         return;
-    if (! S_ISDIR (status.st_mode))
-    {
-        ::unlink (path.c_str());
-        return;
-    }
-    // Listed first, as removing entries while reading a folder may skip some.
-    std::vector<fs::path> entries;
-    std::error_code error;
-    for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
-        entries.push_back (it->path());
-    for (const auto& entry : entries)
-        removeOwn (entry);
-    ::rmdir (path.c_str());
+    removeOwnIn (folder, path.filename().string());
+    ::close (folder);
 }

@@ -47,6 +47,9 @@ struct WholeFileWriter
         // folder is theirs: the system protects it from being opened for
         // writing there, and it is neither written through nor replaced.
         bool writable = true;
+        // The descriptor of this process that the path names (/dev/stdout,
+        // /dev/fd/N, /proc/self/fd/N), of the kind "other"; -1 for none.
+        int descriptor = -1;
     };
 
     // An error when a folder on the way is missing or cannot be looked into,
@@ -54,8 +57,14 @@ struct WholeFileWriter
     // or to the file, is followed only where the system would follow it when
     // it protects links: not one of another user's in a folder that anyone
     // may write into, with the sticky bit, unless that user owns the folder.
-    // The rule holds whatever the system's own settings for it.
+    // The rule holds whatever the system's own settings for it. A path that
+    // names an open descriptor of the process is not followed further.
     static std::error_code whatStandsAt (const std::filesystem::path& file, Target& target);
+
+    // Makes the folder and those missing on the way to it, reached as
+    // whatStandsAt reaches them. An error when something else is there, or a
+    // link on the way is not followed.
+    static std::error_code createFolders (const std::filesystem::path& folder);
 
     // Opens a path that whatStandsAt resolved, refusing any link that has
     // come on its way since, so that what was looked at is what is opened.
@@ -112,6 +121,9 @@ struct WholeFileWriter
 
     // Removes a file, or a folder with what it holds, of the user the process
     // runs as: an entry of someone else's stays, and so does all inside it.
+    // Everything is done relative to the folders as they were first opened,
+    // so that a folder renamed or a link put in its place meanwhile leads
+    // nowhere else.
     // Nothing is removed from a folder that is not the user's alone, where
     // any of the user's files could have been given the writer's names. It
     // is the user's alone when the user or root owns it and it has the

@@ -215,7 +215,8 @@ TEST (OutputFileTest, ADescriptorTheCallerOpenedIsWrittenThrough)
         // What the host prints on its standard output may come with it.
         const auto bytes = FileContents::of (delivered);
         const std::string before (c.before), after (c.after);
-        EXPECT_EQ (bytes.substr (0, before.size() + wav.size()), before + wav) << bytes.size() << " bytes delivered";
+        EXPECT_TRUE (sameBytes (bytes.substr (0, before.size() + wav.size()), before + wav))
+            << bytes.size() << " bytes delivered, beginning " << bytes.substr (0, 8);
         EXPECT_TRUE (bytes.size() >= after.size() &&
                      bytes.compare (bytes.size() - after.size(), after.size(), after) == 0)
             << bytes.substr (bytes.size() - std::min<size_t> (bytes.size(), 40));

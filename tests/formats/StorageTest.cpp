@@ -563,8 +563,8 @@ TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
         }
         else
         {
-            EXPECT_EQ (FileContents::ofFolder (presets),
-                       (std::map<std::string, std::string> { { "mine.txt", "The user's own file.\n" } }));
+            EXPECT_EQ (everythingIn (presets), std::set<std::string> { "mine.txt" });
+            EXPECT_EQ (FileContents::of (presets / "mine.txt"), "The user's own file.\n");
             EXPECT_EQ (readablePresets (presets.string() + ".moved"), programsOfTheBank());
         }
     }

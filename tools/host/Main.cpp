@@ -2,6 +2,7 @@
 
 #include "CommandLineOptions.h"
 #include "HostApplication.h"
+#include "OutputFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,6 +10,7 @@
 
 int main (int argc, char* argv[])
 {
+    OutputFile::keepCallersDescriptors();
     // Plug-ins expect a message thread; this one is the main thread. No display is needed.
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 

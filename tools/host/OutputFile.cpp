@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <optional>
-#include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,31 +16,24 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// A descriptor number as the system names it in its descriptor folders: digits, no leading zero.
-std::optional<int> descriptorNumber (const std::string& text)
+// The descriptors the caller handed over, as they were when the host started.
+std::vector<std::pair<int, struct stat>>& callersDescriptors()
 {
-    if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0') ||
-        text.find_first_not_of ("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoi (text);
+    static std::vector<std::pair<int, struct stat>> descriptors;
+    return descriptors;
 }
 
-// The descriptor of this process that the path names (/dev/stdout,
-// /dev/stderr, /dev/fd/N, /proc/self/fd/N), if it names one.
-std::optional<int> descriptorNamedBy (const fs::path& path)
+// Whether the descriptor is one the caller opened, not one the host or the
+// framework opened since under the same number.
+bool isCallers (int descriptor)
 {
-    const auto text = path.string();
-    if (text == "/dev/stdin")
-        return 0;
-    if (text == "/dev/stdout")
-        return 1;
-    if (text == "/dev/stderr")
-        return 2;
-    const auto folder = path.parent_path().string();
-    const auto self = "/proc/" + std::to_string (::getpid()) + "/fd";
-    if (folder == "/dev/fd" || folder == "/proc/self/fd" || folder == "/proc/thread-self/fd" || folder == self)
-        return descriptorNumber (path.filename().string());
-    return std::nullopt;
+    struct stat now = {};
+    if (::fstat (descriptor, &now) != 0)
+        return false;
+    for (const auto& [number, status] : callersDescriptors())
+        if (number == descriptor)
+            return status.st_dev == now.st_dev && status.st_ino == now.st_ino;
+    return false;
 }
 
 // Writes through what stands at the resolved path, with the system's error
@@ -68,14 +61,15 @@ bool writeThrough (const WholeFileWriter::Target& target, const juce::MemoryBloc
 
 int writeOutput (const fs::path& path, const juce::MemoryBlock& bytes)
 {
-    // The caller opened it, with its own flags: ">" has emptied a file,
-    // ">>" appends to it. Its other writes go on around the WAV.
-    if (const auto descriptor = descriptorNamedBy (path))
-        return WholeFileWriter::writeAll (*descriptor, bytes.getData(), bytes.getSize()).value();
-
     WholeFileWriter::Target target;
     if (const auto error = WholeFileWriter::whatStandsAt (path, target))
         return error.value();
+    // The caller opened it, with its own flags: ">" has emptied a file, ">>"
+    // appends to it, and its other writes go on around the WAV.
+    if (target.descriptor >= 0)
+        return isCallers (target.descriptor)
+                   ? WholeFileWriter::writeAll (target.descriptor, bytes.getData(), bytes.getSize()).value()
+                   : EBADF;
     if (! target.writable)
         return EACCES;
     int problem = 0;
@@ -84,6 +78,18 @@ int writeOutput (const fs::path& path, const juce::MemoryBlock& bytes)
     return WholeFileWriter::replace (path, bytes.getData(), bytes.getSize()).value();
 }
 } // namespace
+
+void OutputFile::keepCallersDescriptors()
+{
+    auto& descriptors = callersDescriptors();
+    descriptors.clear();
+    for (int descriptor = 0; descriptor < maxCallersDescriptor; ++descriptor)
+    {
+        struct stat status = {};
+        if (::fstat (descriptor, &status) == 0)
+            descriptors.emplace_back (descriptor, status);
+    }
+}
 
 bool OutputFile::write (const juce::File& file, const juce::MemoryBlock& bytes, juce::String& error)
 {

@@ -22,6 +22,10 @@ public:
     // The same on a virtual X display of its own, large enough for a resized editor.
     static Result runOnVirtualDisplay (const std::vector<std::string>& arguments);
 
-private:
-    static Result spawn (std::vector<std::string> command);
+    // A command run with a library preloaded into it, and further variables.
+    static std::vector<std::string> preloaded (const char* library, const std::vector<std::string>& command,
+                                               const std::vector<std::string>& variables = {});
+
+    // Any command, with a fresh HOME of its own, such as kiv-host with a library preloaded.
+    static Result runCommand (std::vector<std::string> command);
 };

@@ -170,11 +170,12 @@ TEST (OutputFileTest, AFifoIsWrittenThroughAndStaysAFifo)
     }
 }
 
-// A descriptor that the caller opened, named as a path: a pipe the shell
-// hands over (`--out /dev/stdout | ...`, `--out >(...)`, which is /dev/fd/N),
-// or a file it opened with ">" or ">>". The WAV goes through that descriptor
-// as any other program's output does: between what the caller writes before
-// and after, appended where the caller appends.
+// A descriptor that the caller opened, named as a path in any of the ways
+// the system takes: a pipe the shell hands over (`--out /dev/stdout | ...`,
+// `--out >(...)`, which is /dev/fd/N), or a file it opened with ">" or ">>".
+// The WAV goes through that descriptor as any other program's output does:
+// between what the caller writes before and after, appended where the
+// caller appends. One the caller did not hand over is not written.
 TEST (OutputFileTest, ADescriptorTheCallerOpenedIsWrittenThrough)
 {
     struct Case
@@ -193,6 +194,12 @@ TEST (OutputFileTest, ADescriptorTheCallerOpenedIsWrittenThrough)
           "( echo step 1; \"$@\" --out /dev/stdout; echo step 3 ) > \"$out\"", "step 1\n", "step 3\n" },
         { "/proc/self/fd/3 of a file opened to append",
           "echo step 1 > \"$out\"; \"$@\" --out /proc/self/fd/3 3>> \"$out\" > /dev/null", "step 1\n", "" },
+        { "a link of the caller's to /dev/stdout, appended to a file",
+          "ln -s /dev/stdout \"$out.link\"; echo step 1 > \"$out\"; \"$@\" --out \"$out.link\" >> \"$out\"", "step 1\n",
+          "" },
+        { "the host's own /proc/PID/task/PID/fd/1, appended to a file",
+          "echo step 1 > \"$out\"; sh -c 'exec \"$@\" --out /proc/$$/task/$$/fd/1' sh \"$@\" >> \"$out\"", "step 1\n",
+          "" },
     };
     const TemporaryFolder folder;
     const auto regular = folder / "regular.wav";
@@ -204,6 +211,7 @@ TEST (OutputFileTest, ADescriptorTheCallerOpenedIsWrittenThrough)
         SCOPED_TRACE (c.name);
         const auto delivered = folder / "delivered";
         fs::remove (delivered);
+        fs::remove (folder / "delivered.link");
         std::vector<std::string> command {
             "/bin/bash",        "-c",         std::string ("out=$1; shift; set -o pipefail; ") + c.pipeline, "bash",
             delivered.string(), KIV_HOST_PATH
@@ -220,6 +228,19 @@ TEST (OutputFileTest, ADescriptorTheCallerOpenedIsWrittenThrough)
         EXPECT_TRUE (bytes.size() >= after.size() &&
                      bytes.compare (bytes.size() - after.size(), after.size(), after) == 0)
             << bytes.substr (bytes.size() - std::min<size_t> (bytes.size(), 40));
+    }
+
+    // Numbers the caller did not hand over, which the host itself may use.
+    for (const std::string unopened : { "/dev/fd/3", "/dev/fd/5" })
+    {
+        SCOPED_TRACE (unopened);
+        std::vector<std::string> command { "/bin/bash", "-c", "exec 3>&- 4>&- 5>&- 6>&-; exec \"$@\"", "bash",
+                                           KIV_HOST_PATH };
+        const auto arguments = render ({ "--out", unopened });
+        command.insert (command.end(), arguments.begin(), arguments.end());
+        const auto run = HostProcess::runCommand (command);
+        EXPECT_EQ (run.exitCode, 4) << run.err;
+        EXPECT_NE (run.err.find ("Bad file descriptor"), std::string::npos) << run.err;
     }
 }
 
@@ -330,6 +351,9 @@ TEST (OutputFileTest, InASharedFolderOnlyWhatTheSystemWouldOpenIsWritten)
         // Makes what the output path leads to in the shared folder; the path.
         std::function<fs::path (const fs::path& shared, const fs::path& mine)> prepare;
         const char* written; // relative to the test's folder; nothing when refused
+        // Another user's file made at the output's name in the moment before the
+        // new file takes it, where nothing was.
+        bool plantedMeanwhile = false;
     };
     const auto giveAway = [other, otherGroup] (const fs::path& path)
     { ASSERT_EQ (::lchown (path.c_str(), other, otherGroup), 0); };
@@ -365,6 +389,8 @@ TEST (OutputFileTest, InASharedFolderOnlyWhatTheSystemWouldOpenIsWritten)
               return shared / "own.wav";
           },
           "mine/keep.wav" },
+        { "another user's file made where nothing was, the moment before the rename",
+          [&] (const fs::path& shared, const fs::path&) { return shared / "race.wav"; }, nullptr, true },
         { "a link of the folder's owner, who is another user",
           [&] (const fs::path& shared, const fs::path& mine)
           {
@@ -391,7 +417,21 @@ TEST (OutputFileTest, InASharedFolderOnlyWhatTheSystemWouldOpenIsWritten)
         const int reader = ::open ((mine / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         const auto before = FileContents::ofFolder (folder.path());
 
-        const auto run = HostProcess::run (render ({ "--out", out.string() }));
+        auto arguments = render ({ "--out", out.string() });
+        if (c.plantedMeanwhile)
+        {
+            arguments.insert (arguments.begin(), KIV_HOST_PATH);
+            arguments = HostProcess::preloaded (
+                KIV_RACE_AT_RENAME, arguments,
+                { "KIV_RACE_AT_RENAME=plant-theirs",
+                  "KIV_RACE_OWNER=" + std::to_string (other) + ":" + std::to_string (otherGroup) });
+        }
+        const auto run = c.plantedMeanwhile ? HostProcess::runCommand (arguments) : HostProcess::run (arguments);
+        if (c.plantedMeanwhile)
+        {
+            EXPECT_EQ (FileContents::of (shared / "race.wav"), "theirs");
+            fs::remove (shared / "race.wav");
+        }
         char byte = 0;
         const bool fifoWritten = ::read (reader, &byte, 1) > 0;
         ::close (reader);

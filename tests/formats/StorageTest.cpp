@@ -8,6 +8,7 @@
 #include "DocumentFiles.h"
 #include "FileContents.h"
 #include "ForkedChild.h"
+#include "HostProcess.h"
 #include "PresetFiles.h"
 #include "SpawnedProcess.h"
 #include "TemporaryFolder.h"
@@ -172,20 +173,6 @@ std::vector<std::pair<std::string, bool>> renamesInto (const fs::path& home, con
     return renames;
 }
 
-// A command run with a library preloaded into it, and further variables.
-std::vector<std::string> withPreloaded (const char* library, const std::vector<std::string>& command,
-                                        const std::vector<std::string>& variables = {})
-{
-    std::string sanitizerOptions = std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "";
-    // The library comes before a shared sanitizer runtime.
-    sanitizerOptions += ":verify_asan_link_order=0";
-    std::vector<std::string> arguments { "/usr/bin/env", std::string ("LD_PRELOAD=") + library,
-                                         "ASAN_OPTIONS=" + sanitizerOptions };
-    arguments.insert (arguments.end(), variables.begin(), variables.end());
-    arguments.insert (arguments.end(), command.begin(), command.end());
-    return arguments;
-}
-
 // The editor opened through the built VST3 in the given home, with its corner
 // dragged some pixels to the right (none: not dragged) and opened again, with
 // every rename that kiv-host makes recorded in the log.
@@ -195,7 +182,8 @@ int openEditorRecordingRenames (const fs::path& home, const fs::path& logs, int 
                                       "--reopen",    "1" };
     if (dragPixels > 0)
         editor.insert (editor.end(), { "--drag-corner", std::to_string (dragPixels) });
-    auto arguments = withPreloaded (KIV_SYNC_RECORDER, editor, { "KIV_SYNC_LOG=" + (logs / "renames.log").string() });
+    auto arguments =
+        HostProcess::preloaded (KIV_SYNC_RECORDER, editor, { "KIV_SYNC_LOG=" + (logs / "renames.log").string() });
     arguments.insert (arguments.begin(), KIV_RUN_ON_OWN_DISPLAY);
     return run (arguments, home, logs);
 }
@@ -526,7 +514,7 @@ TEST (Storage, ValuesAnInstanceOnlyAssumedAreNeverSaved)
 
     const std::vector<std::string> editor { KIV_HOST_PATH, "editor", KIV_VST3_BUNDLE, "--out",
                                             (folder / "opened.png").string() };
-    auto arguments = withPreloaded (KIV_FAILING_SETTINGS_READ, editor, { "KIV_FAILED_SETTINGS_READS=2" });
+    auto arguments = HostProcess::preloaded (KIV_FAILING_SETTINGS_READ, editor, { "KIV_FAILED_SETTINGS_READS=2" });
     arguments.insert (arguments.begin(), KIV_RUN_ON_OWN_DISPLAY);
     ASSERT_EQ (run (arguments, home, folder.path()), 0) << FileContents::of (folder / "err.txt");
 
@@ -544,30 +532,122 @@ TEST (Storage, ValuesAnInstanceOnlyAssumedAreNeverSaved)
 // start without the race puts the whole bank there.
 TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
 {
-    for (const std::string race : { "take-a-file", "replace-bank" })
+    struct Case
     {
-        SCOPED_TRACE (race);
+        const char* race;
+        // What stays at the preset folder's name after the race: nothing,
+        // the user's folder alone, or the bank short of a file with the
+        // user's file in it.
+        enum
+        {
+            nothing,
+            usersFolder,
+            bankInUse
+        } stays;
+    };
+    const Case cases[] = {
+        { "take-a-file", Case::nothing },
+        { "replace-bank", Case::usersFolder },
+        { "take-a-file,add-to-bank", Case::bankInUse },
+        { "take-a-file,replace-at-move-back", Case::usersFolder },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.race);
         const TemporaryFolder folder;
         const auto home = folder / "home";
         const auto presets = presetFolder (home);
-        EXPECT_EQ (run (withPreloaded (KIV_RACE_AT_RENAME, render (KIV_VST3_BUNDLE, folder / "out.wav"),
-                                       { "KIV_RACE_AT_RENAME=" + race }),
+        EXPECT_EQ (run (HostProcess::preloaded (KIV_RACE_AT_RENAME, render (KIV_VST3_BUNDLE, folder / "out.wav"),
+                                                { std::string ("KIV_RACE_AT_RENAME=") + c.race }),
                         home, folder.path()),
                    0);
         EXPECT_EQ (stagingFoldersBeside (presets), std::vector<std::string>());
-        if (race == "take-a-file")
+        if (c.stays == Case::nothing)
         {
             EXPECT_FALSE (fs::exists (presets)) << readablePresets (presets) << " presets put in place";
             EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
             EXPECT_EQ (readablePresets (presets), programsOfTheBank());
+            continue;
+        }
+        EXPECT_EQ (FileContents::of (presets / "mine.txt"), "The user's own file.\n");
+        if (c.stays == Case::usersFolder)
+        {
+            EXPECT_EQ (everythingIn (presets), std::set<std::string> { "mine.txt" });
         }
         else
         {
-            EXPECT_EQ (everythingIn (presets), std::set<std::string> { "mine.txt" });
-            EXPECT_EQ (FileContents::of (presets / "mine.txt"), "The user's own file.\n");
-            EXPECT_EQ (readablePresets (presets.string() + ".moved"), programsOfTheBank());
+            EXPECT_EQ (PresetFiles::findPresetFiles (juce::File (presets.string())).size(), programsOfTheBank() - 1);
         }
     }
+}
+
+// A clean-up lists an abandoned staging folder beside a preset folder chosen
+// in a shared folder with the sticky bit, whose owner, the moment it lists
+// it, puts a link of theirs in place of the user's folder, leading to a
+// staging folder of theirs that links to the user's samples (their link, in
+// their folder, is one the system follows). The clean-up removes what it
+// found, where it found it, and nothing of the samples. Needs a user to give
+// the shared folder to.
+TEST (Storage, ACleanUpRemovesOnlyWhatItFoundWhereItFoundIt)
+{
+    uid_t other = 0;
+    gid_t otherGroup = 0;
+    if (::geteuid() != 0 || ! ForkedChild::findUnprivilegedUser (other, otherGroup))
+        GTEST_SKIP() << "no other user to give a shared folder to";
+    const TemporaryFolder folder;
+    const auto home = folder / "home";
+    const auto shared = folder / "shared";
+    const auto chosen = shared / "v";
+    const auto staging = chosen / ".presets.export-1a2b3c";
+    const auto samples = folder / "samples";
+    const auto theirs = shared / "theirs";
+    fs::create_directories (chosen / "presets");
+    for (const auto* file : { "Bass/kick.wav", "Lead/lead.wav" })
+    {
+        writeFile (staging / file, "abandoned");
+        writeFile (samples / file, "the user's sample");
+    }
+    fs::create_directories (theirs / "presets");
+    fs::create_directory_symlink (samples, theirs / ".presets.export-1a2b3c");
+    for (const auto& given : { shared, theirs, theirs / "presets", theirs / ".presets.export-1a2b3c" })
+        ASSERT_EQ (::lchown (given.c_str(), other, otherGroup), 0);
+    fs::permissions (shared, fs::perms (01777));
+    writeFile (settingsFile (home),
+               "<PROPERTIES><VALUE name=\"presetDirectory\" val=\"" + chosen.string() + "/\"/></PROPERTIES>");
+    const auto samplesBefore = FileContents::ofFolder (samples);
+
+    const auto owner = std::to_string (other) + ":" + std::to_string (otherGroup);
+    EXPECT_EQ (run (HostProcess::preloaded (KIV_SWAP_AT_CLEAN_UP, render (KIV_VST3_BUNDLE, folder / "out.wav"),
+                                            { "KIV_SWAP_FOLDER=" + chosen.string(),
+                                              "KIV_SWAP_LINK_TO=" + theirs.string(), "KIV_SWAP_OWNER=" + owner }),
+                    home, folder.path()),
+               0);
+    ASSERT_TRUE (fs::is_symlink (chosen)) << "the folder was not swapped";
+    EXPECT_EQ (FileContents::ofFolder (samples), samplesBefore);
+    EXPECT_FALSE (fs::exists (shared / "v.away" / ".presets.export-1a2b3c"));
+}
+
+// The damaged settings file is set aside, and in the moment before, the user
+// puts a good backup in its place: the backup is read, not set aside, and
+// stays as it was.
+TEST (Storage, AGoodFilePutInPlaceOfADamagedOneStays)
+{
+    const TemporaryFolder folder;
+    const auto home = folder / "home";
+    const std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                             "  <VALUE name=\"midiprogramchangedisabled\" val=\"true\"/>\n"
+                             "  <VALUE name=\"scale\" val=\"1.5\"/>\n</PROPERTIES>\n";
+    writeFile (settingsFile (home), "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scale\"");
+    writeFile (folder / "backup.xml", good);
+
+    EXPECT_EQ (run (HostProcess::preloaded (KIV_RACE_AT_RENAME, render (KIV_VST3_BUNDLE, folder / "out.wav"),
+                                            { "KIV_RACE_AT_RENAME=put-back-settings",
+                                              "KIV_RACE_FILE=" + (folder / "backup.xml").string() }),
+                    home, folder.path()),
+               0);
+    EXPECT_EQ (FileContents::of (settingsFile (home)), good);
+    for (const auto& entry : everythingIn (settingsFolder (home)))
+        EXPECT_EQ (entry.find (".unreadable"), std::string::npos) << entry;
 }
 
 // A folder of the user's own, with presets of theirs and one file named like

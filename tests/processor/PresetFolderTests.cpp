@@ -246,7 +246,7 @@ TEST_F (PresetFixture, InstancesDoNotUndoEachOthersKeys)
 
 // A value that the file holds already is not written again, also when
 // another instance saved it: the file stays the one it was. A changed value
-// is saved at once.
+// is saved at once; the value an instance held already is not a change.
 TEST_F (PresetFixture, UnchangedValuesAreNotWrittenAgain)
 {
     const auto identity = []
@@ -269,6 +269,14 @@ TEST_F (PresetFixture, UnchangedValuesAreNotWrittenAgain)
     EXPECT_NE (identity(), saved);
     EXPECT_EQ (valueInSettingsFile ("scale"), "1.5");
     EXPECT_EQ (valueInSettingsFile ("midiprogramchangedisabled"), "true");
+
+    // The value an instance holds, stored again after another instance saved
+    // a new one (an editor opened again at the scale it last had), is not a
+    // change of the user's: the new value stays, and the instance takes it.
+    const auto savedByTheSecond = identity();
+    first.setEditorScale (2.0f);
+    EXPECT_EQ (identity(), savedByTheSecond);
+    EXPECT_EQ (first.getEditorScale(), 1.5);
 }
 
 // A read error that passes (here: no file handle free) neither keeps the
@@ -960,6 +968,27 @@ TEST_F (PresetFixture, ChosenFolderAndFallbacks)
     EXPECT_EQ (juce::File (core.getPresetDirectory()), defaultPresetFolder());
     core.setPresetDirectory ("relative/folder");
     EXPECT_EQ (juce::File (core.getPresetDirectory()), defaultPresetFolder());
+
+    // So does one reached through another user's link in a shared folder with
+    // the sticky bit, which the system would not follow where it protects
+    // links; nothing is written where it leads. Made where the test can give
+    // a link away.
+    uid_t other = 0;
+    gid_t otherGroup = 0;
+    if (geteuid() != 0 || ! ForkedChild::findUnprivilegedUser (other, otherGroup))
+        return;
+    const auto shared = folderOutsideTheHome ("shared");
+    const auto elsewhere = folderOutsideTheHome ("elsewhere");
+    ASSERT_TRUE (shared.createDirectory() && elsewhere.createDirectory());
+    chmod (shared.getFullPathName().toRawUTF8(), 01777);
+    const auto link = shared.getChildFile ("sounds");
+    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (lchown (link.getFullPathName().toRawUTF8(), other, otherGroup), 0);
+    core.setPresetDirectory (link.getFullPathName());
+    EXPECT_EQ (juce::File (core.getPresetDirectory()), defaultPresetFolder());
+    EXPECT_FALSE (elsewhere.getChildFile ("presets").exists());
+    shared.deleteRecursively();
+    elsewhere.deleteRecursively();
 }
 
 TEST_F (PresetFixture, ListingOrderAndLoading)

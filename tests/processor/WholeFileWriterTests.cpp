@@ -381,3 +381,60 @@ TEST (WholeFileWriter, AReplacedFileKeepsItsOwner)
     EXPECT_EQ (after.st_mode & 07777, 0600u);
     fs::remove_all (base);
 }
+
+// Folders are made where the system reaches them, through the user's links,
+// and never through another user's link in a shared folder with the sticky
+// bit, where the system does not follow it when it protects links.
+TEST (WholeFileWriter, MakesFoldersOnlyWhereTheSystemWouldFollowLinks)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const fs::path& base)> prepare; // makes base/"link" where it is wanted
+        const char* made;                                   // where base/"link"/"new" lands; nothing when refused
+    };
+    const Case cases[] = {
+        { "missing on the way", [] (const fs::path& b) { fs::create_directory (b / "link"); }, "link/new" },
+        { "through the user's link",
+          [] (const fs::path& b)
+          {
+              fs::create_directory (b / "real");
+              fs::create_directory_symlink (b / "real", b / "link");
+          },
+          "real/new" },
+        { "through another user's link in a shared folder",
+          [] (const fs::path& b)
+          {
+              fs::permissions (b, fs::perms (01777));
+              fs::create_directory (b / "real");
+              fs::create_directory_symlink (b / "real", b / "link");
+              if (! giveAway (b / "link"))
+                  fs::remove (b / "link");
+          },
+          nullptr },
+    };
+    const auto base = fs::temp_directory_path() / ("kiv-folders-" + std::to_string (::getpid()));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fs::remove_all (base);
+        fs::create_directories (base);
+        c.prepare (base);
+        // What this machine does not let the test make.
+        if (! fs::exists (fs::symlink_status (base / "link")))
+            continue;
+
+        const auto error = WholeFileWriter::createFolders (base / "link" / "new" / "deeper");
+        if (c.made == nullptr)
+        {
+            EXPECT_EQ (error, std::errc::permission_denied);
+            EXPECT_TRUE (fs::is_empty (base / "real"));
+        }
+        else
+        {
+            EXPECT_FALSE (error) << error.message();
+            EXPECT_TRUE (fs::is_directory (base / c.made / "deeper"));
+        }
+    }
+    fs::remove_all (base);
+}

@@ -241,6 +241,13 @@ void SettingsStore::takeIn (const juce::StringPairArray& read)
     assumedKeys.clear();
 }
 
+void SettingsStore::holdInMemory (const juce::String& key, const juce::String& text)
+{
+    // Set directly: the properties' change broadcast has no listener.
+    const juce::ScopedLock valuesLock (values->getLock());
+    values->getAllProperties().set (key, text);
+}
+
 bool SettingsStore::holdsAlready (const juce::String& key, const juce::String& text) const
 {
     if (changes.containsKey (key))
@@ -265,7 +272,7 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     const bool held = holdsAlready (key, text);
     if (fileLock == nullptr)
     {
-        values->setValue (key, text);
+        holdInMemory (key, text);
         if (! held)
             assumedKeys.removeString (key, true);
         return;
@@ -279,7 +286,7 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
         if (! held)
         {
             changes.set (key, text);
-            values->setValue (key, text);
+            holdInMemory (key, text);
             assumedKeys.removeString (key, true);
         }
         return;

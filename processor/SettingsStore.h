@@ -95,6 +95,7 @@ private:
     bool writeSettingsFile (const juce::StringPairArray& read);
     // The file's values become this instance's, but for its own changes.
     void takeIn (const juce::StringPairArray& read);
+    void holdInMemory (const juce::String& key, const juce::String& text);
     // Whether this instance holds the value already, without a change of its
     // own: one it read (maybe long ago), or a default it assumed.
     bool holdsAlready (const juce::String& key, const juce::String& text) const;

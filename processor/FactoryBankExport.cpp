@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -43,13 +44,26 @@ std::error_code makeFoldersIn (int staging, const fs::path& relative)
     return {};
 }
 
+// The files an export wrote, relative to its staging folder, each with the
+// file it made: one that has come to the name since is not the export's.
+using WrittenFiles = std::map<fs::path, ino_t>;
+
+// Whether the file in the open staging folder is one the export wrote.
+bool isWritten (int staging, const WrittenFiles& written, const fs::path& file)
+{
+    const auto found = written.find (file);
+    struct stat status = {};
+    return found != written.end() && ::fstatat (staging, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG (status.st_mode) && status.st_ino == found->second;
+}
+
 // Each program to its category's folder in the open staging folder, named
-// after it with the extension; the files written, relative to that folder. A
+// after it with the extension; the files written. A
 // program whose file would land outside its category folder is left out, and
 // a name the file system refuses skips its program. False when the disk
 // failed or the staging folder is gone.
 bool write (const juce::XmlElement& factoryBank, const juce::File& stagingFolder, int staging,
-            const juce::String& extension, std::vector<fs::path>& written)
+            const juce::String& extension, WrittenFiles& written)
 {
     const auto* programs = factoryBank.getChildByName ("programs");
     if (programs == nullptr)
@@ -76,8 +90,11 @@ bool write (const juce::XmlElement& factoryBank, const juce::File& stagingFolder
             document.createNewChildElement ("programs")->addChildElement (new juce::XmlElement (*program));
             error = DocumentFiles::writeNewDocument (document, staging, relative);
         }
+        struct stat status = {};
+        if (! error && ::fstatat (staging, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            error = { errno, std::generic_category() };
         if (! error)
-            written.push_back (relative);
+            written[relative] = status.st_ino;
         else if (! isRefusedName (error))
             return false;
     }
@@ -87,16 +104,13 @@ bool write (const juce::XmlElement& factoryBank, const juce::File& stagingFolder
 // Whether the staging name still names the folder this export made and
 // holds, with every file written still in it: where file locks keep no one
 // out, another start's clean-up may have taken some or all of it.
-bool isWhole (const fs::path& name, int staging, const std::vector<fs::path>& written)
+bool isWhole (const fs::path& name, int staging, const WrittenFiles& written)
 {
     if (! WholeFileWriter::namesOpened (name, staging))
         return false;
     for (const auto& file : written)
-    {
-        struct stat status = {};
-        if (::fstatat (staging, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (status.st_mode))
+        if (! isWritten (staging, written, file.first))
             return false;
-    }
     return true;
 }
 
@@ -120,12 +134,10 @@ std::vector<fs::path> filesIn (int folder)
 // what the export wrote and the preset folder's name still names it. False
 // when it stays where it is, because something else is in it or at the name:
 // what came to the staging name instead in the moment goes back too.
-bool moveBack (const fs::path& presetPath, const fs::path& stagingPath, int staging,
-               const std::vector<fs::path>& written)
+bool moveBack (const fs::path& presetPath, const fs::path& stagingPath, int staging, const WrittenFiles& written)
 {
-    const std::set<fs::path> own (written.begin(), written.end());
     for (const auto& file : filesIn (staging))
-        if (own.count (file) == 0)
+        if (! isWritten (staging, written, file))
             return false;
     if (! WholeFileWriter::namesOpened (presetPath, staging) ||
         WholeFileWriter::moveWithoutReplacing (presetPath, stagingPath))
@@ -139,12 +151,13 @@ bool moveBack (const fs::path& presetPath, const fs::path& stagingPath, int stag
 // Removes the files the export wrote from its open folder, then the folders
 // they emptied and the folder itself, while its name still names it. False
 // when anything else is in it.
-bool removeWritten (const fs::path& stagingPath, int staging, const std::vector<fs::path>& written)
+bool removeWritten (const fs::path& stagingPath, int staging, const WrittenFiles& written)
 {
     std::set<fs::path> folders;
-    for (const auto& file : written)
+    for (const auto& [file, made] : written)
     {
-        ::unlinkat (staging, file.c_str(), 0);
+        if (isWritten (staging, written, file))
+            ::unlinkat (staging, file.c_str(), 0);
         for (auto folder = file.parent_path(); ! folder.empty(); folder = folder.parent_path())
             folders.insert (folder);
     }
@@ -216,7 +229,7 @@ void FactoryBankExport::run (const juce::XmlElement& factoryBank, const juce::Fi
     // export's bank, not a folder the user made meanwhile, however empty.
     const auto stagingPath = DocumentFiles::pathOf (staging);
     const auto presetPath = DocumentFiles::pathOf (presetFolder);
-    std::vector<fs::path> written;
+    WrittenFiles written;
     const bool placed = write (factoryBank, staging, holder, extension, written) && ::syncfs (holder) == 0 &&
                         isWhole (stagingPath, holder, written) &&
                         ! WholeFileWriter::moveWithoutReplacing (stagingPath, presetPath);

@@ -98,6 +98,17 @@ juce::File configurationFolder()
 #endif
 }
 
+// Whether two texts of the key mean the same setting, as the store reads
+// them: the scale as a number, the program-change setting as true or not.
+bool sameSetting (const juce::String& key, const juce::String& one, const juce::String& other)
+{
+    if (key.equalsIgnoreCase (SettingsStore::scaleKey))
+        return DecimalText::read (one) == DecimalText::read (other);
+    if (key.equalsIgnoreCase (SettingsStore::midiProgramChangeDisabledKey))
+        return one.equalsIgnoreCase ("true") == other.equalsIgnoreCase ("true");
+    return one == other;
+}
+
 juce::String withTrailingSeparator (const juce::String& path)
 {
     return path.endsWithChar (juce::File::getSeparatorChar()) ? path : path + juce::File::getSeparatorString();
@@ -252,14 +263,13 @@ bool SettingsStore::holdsAlready (const juce::String& key, const juce::String& t
 {
     if (changes.containsKey (key))
         return false;
-    if (values->containsKey (key))
-        return values->getValue (key) == text;
-    // A key the file did not hold is stored; only a default assumed is held.
-    if (! assumedKeys.contains (key, true))
-        return false;
+    // A key the file did not hold has its default.
+    juce::String unset;
     if (key.equalsIgnoreCase (midiProgramChangeDisabledKey))
-        return text == "false";
-    return key.equalsIgnoreCase (scaleKey) && text == juce::var (defaultScale).toString();
+        unset = "false";
+    else if (key.equalsIgnoreCase (scaleKey))
+        unset = juce::var (defaultScale).toString();
+    return sameSetting (key, values->getValue (key, unset), text);
 }
 
 void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
@@ -293,9 +303,11 @@ void SettingsStore::storeValue (const juce::String& key, const juce::var& value)
     }
     // What others saved since is taken in, but never over a change of this
     // instance's that waits to be saved.
-    if (! held)
+    // A default held for a key the file still does not hold is stored, as a
+    // first start stores the scale its editor opens at.
+    if (! held || ! read.containsKey (key))
     {
-        if (read.containsKey (key) && read[key] == text)
+        if (read.containsKey (key) && sameSetting (key, read[key], text))
             changes.remove (juce::StringRef (key));
         else
             changes.set (key, text);

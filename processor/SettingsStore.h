@@ -97,7 +97,8 @@ private:
     void takeIn (const juce::StringPairArray& read);
     void holdInMemory (const juce::String& key, const juce::String& text);
     // Whether this instance holds the value already, without a change of its
-    // own: one it read (maybe long ago), or a default it assumed.
+    // own: one it read (maybe long ago), or the default of a key it did not
+    // read, the file lacking it or unreadable.
     bool holdsAlready (const juce::String& key, const juce::String& text) const;
     static juce::StringArray ownKeys();
     // Several instances and processes share the file: each change rereads it

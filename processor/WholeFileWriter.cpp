@@ -132,16 +132,30 @@ bool namesOpenedIn (int folder, const std::string& name, int handle)
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Whether the folder is a descriptor folder of this process (/proc/PID/fd,
-// or /proc/PID/task/TID/fd), whose entries are its open descriptors.
+// Whether the id is of this process or one of its threads, each of which
+// has a folder of its own below /proc.
+bool isOwnTask (const std::string& id)
+{
+    struct stat status = {};
+    return ! id.empty() && id.find_first_not_of ("0123456789") == std::string::npos &&
+           ::lstat (("/proc/" + std::to_string (::getpid()) + "/task/" + id).c_str(), &status) == 0;
+}
+
+// Whether the folder is a descriptor folder of this process (/proc/ID/fd,
+// or /proc/ID/task/ID/fd, of the process or one of its threads), whose
+// entries are its open descriptors.
 bool isOwnDescriptorFolder (const fs::path& folder)
 {
-    const fs::path process = fs::path ("/proc") / std::to_string (::getpid());
-    if (folder == process / "fd")
-        return true;
-    const auto task = folder.parent_path();
-    return folder.filename() == "fd" && task.parent_path() == process / "task" &&
-           task.filename().string().find_first_not_of ("0123456789") == std::string::npos;
+    if (folder.filename() != "fd")
+        return false;
+    auto task = folder.parent_path();
+    if (task.parent_path().filename() == "task")
+    {
+        if (! isOwnTask (task.filename().string()))
+            return false;
+        task = task.parent_path().parent_path();
+    }
+    return task.parent_path() == "/proc" && isOwnTask (task.filename().string());
 }
 
 // A descriptor number as the system names it: digits without a leading zero.

@@ -11,6 +11,9 @@
 //                        holding "mine.txt", at its name, as a sync tool may;
 //   add-to-bank          after that rename, puts the user's "mine.txt" into
 //                        the bank;
+//   replace-a-preset     after that rename, puts the user's own version in
+//                        place of one preset of the bank, as a save does:
+//                        "<kiv><!-- the user's own --></kiv>";
 //   replace-at-move-back before the preset folder is renamed back to a
 //                        staging name, does what replace-bank does;
 //   put-back-settings    before the settings file is set aside as
@@ -78,6 +81,23 @@ int removeFirstPreset (const char* path, const struct stat* status, int kind, st
     return kind == FTW_F && S_ISREG (status->st_mode) && preset && ::unlink (path) == 0 ? 1 : 0;
 }
 
+int replaceFirstPreset (const char* path, const struct stat* status, int kind, struct FTW*)
+{
+    const auto length = std::strlen (path);
+    if (kind != FTW_F || ! S_ISREG (status->st_mode) || length <= 9 ||
+        std::strcmp (path + length - 9, ".psorvikx") != 0)
+        return 0;
+    const std::string saved = std::string (path) + ".saving";
+    FILE* own = std::fopen (saved.c_str(), "w");
+    if (own == nullptr)
+        return 1;
+    std::fputs ("<kiv><!-- the user's own --></kiv>", own);
+    std::fclose (own);
+    systemRename (saved.c_str(), path);
+    // Anything but 0 ends the walk.
+    return 1;
+}
+
 void putUsersFolderInPlaceOf (const char* bank)
 {
     const std::string moved = std::string (bank) + ".moved";
@@ -123,6 +143,8 @@ void after (int renamed, const char* from, const char* to)
         return;
     if (racing ("replace-bank"))
         putUsersFolderInPlaceOf (to);
+    if (racing ("replace-a-preset"))
+        ::nftw (to, replaceFirstPreset, 16, FTW_PHYS);
     if (racing ("add-to-bank"))
         if (FILE* mine = std::fopen ((std::string (to) + "/mine.txt").c_str(), "w"))
         {

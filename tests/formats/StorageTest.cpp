@@ -537,12 +537,13 @@ TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
         const char* race;
         // What stays at the preset folder's name after the race: nothing,
         // the user's folder alone, or the bank short of a file with the
-        // user's file in it.
+        // user's file in it, or with a preset the user saved over its own.
         enum
         {
             nothing,
             usersFolder,
-            bankInUse
+            bankInUse,
+            presetReplaced
         } stays;
     };
     const Case cases[] = {
@@ -550,6 +551,7 @@ TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
         { "replace-bank", Case::usersFolder },
         { "take-a-file,add-to-bank", Case::bankInUse },
         { "take-a-file,replace-at-move-back", Case::usersFolder },
+        { "take-a-file,replace-a-preset", Case::presetReplaced },
     };
     for (const auto& c : cases)
     {
@@ -567,6 +569,15 @@ TEST (Storage, ABankCutShortAtItsRenameIsNotPutInPlace)
             EXPECT_FALSE (fs::exists (presets)) << readablePresets (presets) << " presets put in place";
             EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
             EXPECT_EQ (readablePresets (presets), programsOfTheBank());
+            continue;
+        }
+        if (c.stays == Case::presetReplaced)
+        {
+            const auto files = FileContents::ofFolder (presets);
+            EXPECT_EQ (std::count_if (files.begin(), files.end(),
+                                      [] (const auto& file)
+                                      { return file.second == "<kiv><!-- the user's own --></kiv>"; }),
+                       1);
             continue;
         }
         EXPECT_EQ (FileContents::of (presets / "mine.txt"), "The user's own file.\n");

@@ -279,6 +279,41 @@ TEST_F (PresetFixture, UnchangedValuesAreNotWrittenAgain)
     EXPECT_EQ (first.getEditorScale(), 1.5);
 }
 
+// The value an instance holds stands for what it last read: stored again,
+// after another instance saved a new one, it writes nothing, also when the
+// file held no such key then (the editor opening at the default scale), or
+// held the same number in other text. A first start, with nothing in the
+// file, stores the scale its editor opens at.
+TEST_F (PresetFixture, AValueHeldIsNotAChangeOfTheUsers)
+{
+    struct Case
+    {
+        const char* fileBefore; // nothing: no settings file
+        float held;
+    };
+    const Case cases[] = {
+        { nullptr, 1.0f },
+        { "<PROPERTIES><VALUE name=\"midiprogramchangedisabled\" val=\"true\"/></PROPERTIES>", 1.0f },
+        { "<PROPERTIES><VALUE name=\"scale\" val=\"1.50\"/></PROPERTIES>", 1.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileBefore != nullptr ? c.fileBefore : "no file");
+        settingsFolder().deleteRecursively();
+        if (c.fileBefore != nullptr)
+            writeBytes (settingsFile(), c.fileBefore);
+        SettingsStore holding, saving;
+        saving.setEditorScale (1.75f);
+        holding.setEditorScale (c.held);
+        EXPECT_EQ (valueInSettingsFile ("scale"), "1.75");
+        EXPECT_EQ (holding.getEditorScale(), 1.75);
+    }
+
+    settingsFolder().deleteRecursively();
+    SettingsStore().setEditorScale (1.0f);
+    EXPECT_EQ (valueInSettingsFile ("scale").getDoubleValue(), 1.0);
+}
+
 // A read error that passes (here: no file handle free) neither keeps the
 // settings in memory for good nor lets an instance write values it never
 // read over the user's. A default it assumed is not a change, as when the

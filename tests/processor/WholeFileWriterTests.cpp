@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -436,5 +438,46 @@ TEST (WholeFileWriter, MakesFoldersOnlyWhereTheSystemWouldFollowLinks)
             EXPECT_TRUE (fs::is_directory (base / c.made / "deeper"));
         }
     }
+    fs::remove_all (base);
+}
+
+// A path that names an open descriptor of the process, in any spelling the
+// system takes, through the process's own folder below /proc or one of its
+// threads', is not followed to what the descriptor leads to.
+TEST (WholeFileWriter, NamesOfOwnDescriptorsAreNotFollowed)
+{
+    const auto base = fs::temp_directory_path() / ("kiv-descriptor-" + std::to_string (::getpid()));
+    fs::remove_all (base);
+    writeText (base / "log", "earlier lines\n");
+    const int handle = ::open ((base / "log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE (handle, 0);
+    fs::create_symlink ("/dev/fd/" + std::to_string (handle), base / "link");
+    // A thread's folder stays only while it runs: one that waits.
+    std::promise<void> finish;
+    std::promise<pid_t> started;
+    std::thread waiting (
+        [&]
+        {
+            started.set_value (::gettid());
+            finish.get_future().wait();
+        });
+    const auto running = started.get_future().get();
+
+    const auto number = std::to_string (handle);
+    const auto process = std::to_string (::getpid());
+    for (const auto& path : { "/dev/fd/" + number, "/proc/self/fd/" + number, "/proc/thread-self/fd/" + number,
+                              "/proc/" + process + "/task/" + std::to_string (running) + "/fd/" + number,
+                              "/proc/" + std::to_string (running) + "/fd/" + number, (base / "link").string() })
+    {
+        SCOPED_TRACE (path);
+        WholeFileWriter::Target target;
+        const auto error = WholeFileWriter::whatStandsAt (path, target);
+        EXPECT_FALSE (error) << error.message();
+        EXPECT_EQ (target.descriptor, handle);
+        EXPECT_EQ (target.kind, WholeFileWriter::Kind::other);
+    }
+    finish.set_value();
+    waiting.join();
+    ::close (handle);
     fs::remove_all (base);
 }

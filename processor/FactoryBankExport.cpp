@@ -154,8 +154,9 @@ bool moveBack (const fs::path& presetPath, const fs::path& stagingPath, int stag
 bool removeWritten (const fs::path& stagingPath, int staging, const WrittenFiles& written)
 {
     std::set<fs::path> folders;
-    for (const auto& [file, made] : written)
+    for (const auto& entry : written)
     {
+        const auto& file = entry.first;
         if (isWritten (staging, written, file))
             ::unlinkat (staging, file.c_str(), 0);
         for (auto folder = file.parent_path(); ! folder.empty(); folder = folder.parent_path())

@@ -219,10 +219,7 @@ SettingsStore::FileRead SettingsStore::readSettingsFile (juce::StringPairArray& 
 
 bool SettingsStore::writeSettingsFile (const juce::StringPairArray& read)
 {
-    auto saved = read;
-    for (const auto& key : changes.getAllKeys())
-        saved.set (key, changes[key]);
-    const auto text = SettingsDocument::write (saved, ownKeys());
+    const auto text = SettingsDocument::write (withChanges (read), ownKeys());
     const auto file = DocumentFiles::pathOf (getSettingsFile());
     WholeFileWriter::Target target;
     if (! text || WholeFileWriter::whatStandsAt (file, target) || WholeFileWriter::createFolders (file.parent_path()))
@@ -237,12 +234,18 @@ bool SettingsStore::writeSettingsFile (const juce::StringPairArray& read)
     return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
 }
 
+juce::StringPairArray SettingsStore::withChanges (const juce::StringPairArray& read) const
+{
+    auto laidOver = read;
+    for (const auto& key : changes.getAllKeys())
+        laidOver.set (key, changes[key]);
+    return laidOver;
+}
+
 void SettingsStore::takeIn (const juce::StringPairArray& read)
 {
     {
-        auto held = read;
-        for (const auto& key : changes.getAllKeys())
-            held.set (key, changes[key]);
+        const auto held = withChanges (read);
         const juce::ScopedLock valuesLock (values->getLock());
         values->getAllProperties() = held;
     }

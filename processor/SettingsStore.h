@@ -90,9 +90,10 @@ private:
     };
     // Reads the settings file's values over those of the set.
     FileRead readSettingsFile (juce::StringPairArray& read);
-    // The file's values as read, with this instance's changes laid over
-    // them; false when the file could not be written.
+    // Saves withChanges (read); false when the file could not be written.
     bool writeSettingsFile (const juce::StringPairArray& read);
+    // The file's values as read, with this instance's changes laid over them.
+    juce::StringPairArray withChanges (const juce::StringPairArray& read) const;
     // The file's values become this instance's, but for its own changes.
     void takeIn (const juce::StringPairArray& read);
     void holdInMemory (const juce::String& key, const juce::String& text);

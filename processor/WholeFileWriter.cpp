@@ -132,6 +132,25 @@ bool namesOpenedIn (int folder, const std::string& name, int handle)
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Locks what the handle has open and checks that the name in the open
+// folder still names it, as WholeFileWriter::holdExclusively says.
+std::error_code holdIn (int folder, const std::string& name, int handle)
+{
+    std::error_code locked;
+    while (::flock (handle, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return std::make_error_code (std::errc::operation_would_block);
+        locked = lastSystemError();
+        break;
+    }
+    if (! namesOpenedIn (folder, name, handle))
+        return std::make_error_code (std::errc::no_such_file_or_directory);
+    return locked;
+}
+
 // Whether the id is of this process or one of its threads, each of which
 // has a folder of its own below /proc.
 bool isOwnTask (const std::string& id)
@@ -265,17 +284,8 @@ void removeIfAbandonedIn (int folder, const std::string& name)
     if (handle < 0)
         return;
     struct stat status = {};
-    bool held = true;
-    while (::fstat (handle, &status) == 0 && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)) &&
-           status.st_uid == ::geteuid())
-    {
-        if (::flock (handle, LOCK_EX | LOCK_NB) == 0)
-            held = false;
-        else if (errno == EINTR)
-            continue;
-        break;
-    }
-    if (! held && namesOpenedIn (folder, name, handle))
+    if (::fstat (handle, &status) == 0 && (S_ISREG (status.st_mode) || S_ISDIR (status.st_mode)) &&
+        status.st_uid == ::geteuid() && ! holdIn (folder, name, handle))
         removeOwnIn (folder, name);
     ::close (handle);
 }
@@ -376,11 +386,12 @@ std::error_code WholeFileWriter::whatStandsAt (const fs::path& file, Target& tar
         }
         // An open descriptor of this process, whatever it leads to: a pipe,
         // a terminal, or a file that its opener keeps writing to.
-        if (S_ISLNK (status.st_mode) && parts.empty() && isOwnDescriptorFolder (current) &&
-            descriptorNumber (part) >= 0)
+        const int descriptor =
+            S_ISLNK (status.st_mode) && parts.empty() && isOwnDescriptorFolder (current) ? descriptorNumber (part) : -1;
+        if (descriptor >= 0)
         {
             target = targetOf (next, Kind::other, status);
-            target.descriptor = descriptorNumber (part);
+            target.descriptor = descriptor;
             return {};
         }
         if (S_ISLNK (status.st_mode))
@@ -608,26 +619,12 @@ std::error_code WholeFileWriter::moveWithoutReplacing (const fs::path& from, con
 
 std::error_code WholeFileWriter::holdExclusively (int handle, const fs::path& name)
 {
-    std::error_code locked;
-    while (::flock (handle, LOCK_EX | LOCK_NB) != 0)
-    {
-        if (errno == EINTR)
-            continue;
-        if (errno == EWOULDBLOCK)
-            return std::make_error_code (std::errc::operation_would_block);
-        locked = lastSystemError();
-        break;
-    }
-    if (! namesOpened (name, handle))
-        return std::make_error_code (std::errc::no_such_file_or_directory);
-    return locked;
+    return holdIn (AT_FDCWD, name.string(), handle);
 }
 
 bool WholeFileWriter::namesOpened (const fs::path& name, int handle)
 {
-    struct stat opened = {}, named = {};
-    return ::fstat (handle, &opened) == 0 && ::lstat (name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return namesOpenedIn (AT_FDCWD, name.string(), handle);
 }
 
 void WholeFileWriter::removeIfAbandoned (const fs::path& path)

@@ -19,6 +19,14 @@ float KivComponent::openingScale (double storedScale)
                          (float) storedScale);
 }
 
+int KivComponent::openingSize (float scale, int baseSize)
+{
+    // A stored width over 796 is a float a little below the exact ratio for
+    // some widths: a thousandth of a pixel more truncates back to that width,
+    // not to the pixel before it, each time the editor opens.
+    return (int) (scale * (float) baseSize + 1.0e-3f);
+}
+
 KivComponent::KivComponent (KivCore& processor) : juce::AudioProcessorEditor (&processor)
 {
     lookAndFeel = std::make_unique<KivLookAndFeel>();
@@ -31,8 +39,8 @@ KivComponent::KivComponent (KivCore& processor) : juce::AudioProcessorEditor (&p
 
     // Resizing stores the scale the truncated width gives and applies it; the
     // panel is then drawn at the stored scale itself until the next resize.
-    setSize (juce::jlimit (minimumSize, maximumSize, (int) (scale * (float) baseWidth)),
-             juce::jlimit (minimumSize, maximumSize, (int) (scale * (float) baseHeight)));
+    setSize (juce::jlimit (minimumSize, maximumSize, openingSize (scale, baseWidth)),
+             juce::jlimit (minimumSize, maximumSize, openingSize (scale, baseHeight)));
     panel.setSize (baseWidth, baseHeight);
     applyScale (scale);
 

@@ -33,6 +33,8 @@ public:
     // The scale an editor opens at for a stored one: 1 for a value that is no
     // positive number, and one that keeps the editor within the size limits.
     static float openingScale (double storedScale);
+    // The size, truncated to whole pixels, that the editor opens at for a side.
+    static int openingSize (float scale, int baseSize);
 
     KivScalableComponent& getPanel() { return panel; }
     KivLookAndFeel& getKivLookAndFeel() { return *lookAndFeel; }

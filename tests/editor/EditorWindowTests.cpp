@@ -125,6 +125,18 @@ TEST_F (Editor, OpensAtTheStoredScale)
         EXPECT_EQ (kiv.getPanel().getBounds(), juce::Rectangle<int> (0, 0, 796, 553));
         EXPECT_DOUBLE_EQ (kiv.getSizeConstrainer().getFixedAspectRatio(), (float) c.width / (float) c.height);
     }
+
+    // Every width the editor stores opens at that width again, and stores
+    // what it held: a float a little below some widths' exact ratio does not
+    // lose a pixel at each opening.
+    for (int width = KivComponent::minimumSize; width <= KivComponent::maximumSize; ++width)
+        ASSERT_EQ (KivComponent::openingSize ((float) width / 796.0f, 796), width);
+    const auto stored = juce::var ((double) (1009.0f / 796.0f)).toString();
+    storeScaleText (stored);
+    KivCore processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    EXPECT_EQ (editor->getWidth(), 1009);
+    EXPECT_TRUE (processor.getSettingsStore().getSettingsFile().loadFileAsString().contains (stored));
 }
 
 TEST_F (Editor, StoredScalesThatGiveNoUsableSize)

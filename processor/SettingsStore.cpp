@@ -211,7 +211,7 @@ SettingsStore::FileRead SettingsStore::readSettingsFile (juce::StringPairArray& 
         if (! target.writable)
             return FileRead::never;
         // False when another file has come in its place since: that one is read.
-        if (UnreadableCopies::setAside (target))
+        if (UnreadableCopies::setAside (target, options.getDefaultFile().getFileName().toStdString()))
             return FileRead::usable;
     }
     return FileRead::notNow;
@@ -229,7 +229,7 @@ bool SettingsStore::writeSettingsFile (const juce::StringPairArray& read)
     // nothing runs it.
     std::optional<mode_t> permissions;
     if (target.kind == WholeFileWriter::Kind::nothing)
-        if (const auto setAside = UnreadableCopies::permissionsOfNewest (target.path))
+        if (const auto setAside = UnreadableCopies::permissionsOfNewest (target.path.parent_path() / file.filename()))
             permissions = (*setAside & 0666) | S_IRUSR | S_IWUSR;
     return ! WholeFileWriter::replace (file, text->getData(), text->getSize(), permissions);
 }

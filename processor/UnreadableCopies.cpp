@@ -89,9 +89,11 @@ void removeOldest (const fs::path& file)
 }
 } // namespace
 
-bool UnreadableCopies::setAside (const WholeFileWriter::Target& read)
+bool UnreadableCopies::setAside (const WholeFileWriter::Target& read, const std::string& name)
 {
     const auto& file = read.path;
+    // The copies' names, beside the file: never after a file a link leads to.
+    const auto named = file.parent_path() / name;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         // Only the file that was read: whatever came in its place since stays.
@@ -100,9 +102,10 @@ bool UnreadableCopies::setAside (const WholeFileWriter::Target& read)
             return errno == ENOENT;
         if (! S_ISREG (status.st_mode) || status.st_dev != read.device || status.st_ino != read.inode)
             return false;
-        const auto copies = copiesOf (file);
+        const auto copies = copiesOf (named);
         const auto number = copies.empty() ? 1 : copies.back().number + 1;
-        const auto copy = file.parent_path() / (copyPrefix (file) + (number == 1 ? "" : "-" + std::to_string (number)));
+        const auto copy =
+            file.parent_path() / (copyPrefix (named) + (number == 1 ? "" : "-" + std::to_string (number)));
         const auto error = WholeFileWriter::moveWithoutReplacing (file, copy);
         // Another instance took the name first.
         if (error == std::errc::file_exists)
@@ -116,7 +119,7 @@ bool UnreadableCopies::setAside (const WholeFileWriter::Target& read)
             WholeFileWriter::moveWithoutReplacing (copy, file);
             return false;
         }
-        removeOldest (file);
+        removeOldest (named);
         return true;
     }
     return false;

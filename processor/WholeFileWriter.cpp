@@ -550,7 +550,7 @@ std::error_code WholeFileWriter::replace (const fs::path& file, const void* data
             break;
         }
         // A clean-up that took the new file first removes it.
-        const auto hold = holdExclusively (handle, folderPath / temporary);
+        const auto hold = holdIn (folder, temporary, handle);
         if (hold == std::errc::operation_would_block || hold == std::errc::no_such_file_or_directory)
         {
             ::close (handle);

@@ -877,6 +877,32 @@ TEST_F (PresetFixture, CopiesOfUnreadableSettingsAreBounded)
     EXPECT_EQ (kept["KIV-Sorvik.xml.unreadable"], "theirs");
 }
 
+// The settings path links to a damaged file of another name, beside the
+// user's own files named like its copies would be: the file is kept under
+// the settings file's copy name, and the user's files stay as they are.
+TEST_F (PresetFixture, CopiesOfAFileALinkLeadsToAreNamedAfterTheSettingsFile)
+{
+    const auto dotfiles = home().getChildFile ("dotfiles");
+    dotfiles.deleteRecursively();
+    writeBytes (dotfiles.getChildFile ("notes"), "not settings");
+    std::map<std::string, std::string> usersOwn;
+    for (const char* suffix : { "", "-2", "-3", "-4", "-5" })
+        usersOwn[std::string ("notes.unreadable") + suffix] = "mine";
+    for (const auto& [name, bytes] : usersOwn)
+        writeBytes (dotfiles.getChildFile (name), bytes);
+    settingsFolder().createDirectory();
+    ASSERT_EQ (symlink (dotfiles.getChildFile ("notes").getFullPathName().toRawUTF8(),
+                        settingsFile().getFullPathName().toRawUTF8()),
+               0);
+
+    SettingsStore().setEditorScale (1.5f);
+    for (const auto& [name, bytes] : usersOwn)
+        EXPECT_EQ (FileContents::of (pathOf (dotfiles.getChildFile (name))), bytes) << name;
+    EXPECT_EQ (FileContents::of (pathOf (dotfiles.getChildFile ("KIV-Sorvik.xml.unreadable"))), "not settings");
+    EXPECT_TRUE (settingsFile().isSymbolicLink());
+    dotfiles.deleteRecursively();
+}
+
 // Entries of others that would be written back beyond what the plug-in reads
 // (letters that the writer spells as references) are dropped when the
 // settings are saved, so no change makes the file unreadable; an entry of

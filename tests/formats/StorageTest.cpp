@@ -234,14 +234,18 @@ bool takenWhileStopped (SpawnedProcess& exporting, const fs::path& home, const f
 
 // Another process keeps the settings lock, as a stopped host or an older
 // version would: the render takes a moment longer than without, not half a
-// minute, and the factory bank is written all the same.
+// minute, and the factory bank is written all the same. The renders timed
+// find their preset folder in place, so that the bank's export, which takes
+// as long as the disk takes, is not timed.
 TEST (Storage, RendersWhileAnotherProcessKeepsTheSettingsLock)
 {
-    const auto secondsToRender = [] (bool locked)
+    const auto secondsToRender = [] (bool locked, bool presetsInPlace)
     {
         const TemporaryFolder folder;
         const auto home = folder / "home";
         fs::create_directories (settingsFolder (home));
+        if (presetsInPlace)
+            fs::create_directories (presetFolder (home));
         const int lock =
             open ((settingsFolder (home) / ".KIV-Sorvik.xml.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         struct flock whole
@@ -255,11 +259,16 @@ TEST (Storage, RendersWhileAnotherProcessKeepsTheSettingsLock)
         EXPECT_EQ (run (render (KIV_VST3_BUNDLE, folder / "out.wav"), home, folder.path()), 0);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         close (lock);
-        EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+        if (! presetsInPlace)
+        {
+            EXPECT_EQ (readablePresets (presetFolder (home)), programsOfTheBank());
+        }
         return took.count();
     };
-    const auto unlocked = secondsToRender (false);
-    EXPECT_LT (secondsToRender (true) - unlocked, 5.0) << "seconds longer; each use of the lock used to wait five";
+    const auto unlocked = secondsToRender (false, true);
+    EXPECT_LT (secondsToRender (true, true) - unlocked, 5.0)
+        << "seconds longer; each use of the lock used to wait five";
+    secondsToRender (true, false);
 }
 
 // Several hosts, or one host's formats side by side, starting for the first
